@@ -1,0 +1,24 @@
+# Floating-point rules for everything this project compiles.
+#
+# The engine's output is defined down to the order and rounding of every
+# single-precision operation, so no compiler may fuse a*b + c into one rounding
+# (GCC does by default for GNU C++ on targets with FMA) and nothing may be built
+# with -ffast-math, whatever the build type or -march. These flags are added
+# after CMAKE_CXX_FLAGS on the command line, so they win over anything passed
+# there.
+set (VX_FP_FLAGS -ffp-contract=off -fno-fast-math)
+
+# Warnings for our own targets (not for the framework's modules).
+set (VX_WARNING_FLAGS -Wall -Wextra -Wshadow -Wconversion -Wno-sign-conversion)
+
+function (vx_set_fp_rules target)
+    target_compile_options (${target} PRIVATE ${VX_FP_FLAGS})
+endfunction()
+
+function (vx_set_warnings target)
+    target_compile_options (${target} PRIVATE ${VX_WARNING_FLAGS})
+endfunction()
+
+# Every target of the project, the framework's modules included, keeps exact
+# rounding: the processor's parameter mapping is specified to the bit as well.
+add_compile_options (${VX_FP_FLAGS})

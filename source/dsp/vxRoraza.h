@@ -1,0 +1,143 @@
+#pragma once
+
+#include "vxEffect.h"
+#include "vxSTR.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+/**
+    The stereo imager. The left and the right channel are filtered by two
+    spectral transfers with opposite gain curves, 1 - r*s on the left and
+    1 + r*s on the right (s the shape value of the bin after the sweep shift,
+    r = strongFactor / imageDepth), so the two gains always add up to 2.
+
+    The shape is sin(6.28 * x * f / 22000) of each bin's frequency f. The sweep
+    moves it one bin every sweepPeriod + 1 blocks; the morph cross-fades it
+    with a second shape by a triangle oscillator; the freeze holds the morph at
+    a position given from outside.
+
+    Threads: settings and block calls come from the audio thread, vxOutL1()
+    always before vxOutL2() for the same block. getMorphPosition() may be read
+    from any thread.
+*/
+class vxRoraza : public vxEffect
+{
+public:
+    /** The engine the processor uses, with (1024, 512). Builds both shapes
+        with x = 20 at the shared sample rate as it stands now. */
+    vxRoraza (int fftSize, int blockSize);
+
+    /** A small engine: fftSize 256, blockSize 200, sweepPeriod 10000; only the
+        first shape is built (the second stays 0 until createShape2()). */
+    vxRoraza();
+
+    ~vxRoraza() override;
+
+    vxRoraza (const vxRoraza&) = delete;
+    vxRoraza& operator= (const vxRoraza&) = delete;
+
+    /** Pass-through, as in vxEffect. */
+    float vxOut (float x) override;
+    float* vxOut (float* buffer, unsigned int length) override;
+
+    //==============================================================================
+    /** Divisor of the strength: larger is weaker. Must not be 0. */
+    void setImageDepth (float x);
+
+    /** Strong mode (strongFactor 2) only for exactly 1.0; normal (1) otherwise. */
+    void setStrongMode (float x);
+
+    /** 0 stops the sweep; otherwise one bin every (sampleRate * 0.5 / x) + 1
+        blocks. The single-precision period saturates into 0..2^64-1 (NaN as 0). */
+    void setSweep (float x);
+
+    /** Morph mode only for exactly 1.0. */
+    void setMorph (float x);
+
+    /** 0 gives a morph step every 1000001 blocks; otherwise every
+        (sampleRate / 44100) / x + 1 blocks, computed in double precision and
+        saturated into 0..2^64-1 (NaN as 0). */
+    void setMorphSpeed (float x);
+
+    /** Freeze only for exactly 1.0. */
+    void setFreeze (float x);
+
+    /** Sets the morph position, used as given; ignored unless frozen. */
+    void setFreezeMorph (float x);
+
+    /** Rebuilds shape and shapeInverted with x periods of 6.28 radians between 0 and 22000 Hz. */
+    void createShape (float x);
+
+    /** Rebuilds shape2 and shape2Inverted the same way. */
+    void createShape2 (float x);
+
+    //==============================================================================
+    /** Filters the left block in place and returns it; advances the sweep and,
+        in morph mode, the morph oscillator. Always processes blockSize samples
+        (length is not used). Untouched while bypassed. */
+    float* vxOutL1 (float* buffer, unsigned int length);
+
+    /** Filters the right block in place with the sweep position and morph mix
+        left by the preceding vxOutL1(). Untouched while bypassed. */
+    float* vxOutL2 (float* buffer, unsigned int length);
+
+    /** One tick of the morph oscillator. */
+    void calcSpeed();
+
+    /** Forgets both overlap tails. */
+    void clearSTR();
+
+    //==============================================================================
+    /** 0 is the first shape, 1 the second. Safe to call from any thread. */
+    float getMorphPosition() const noexcept { return morphPos.load (std::memory_order_relaxed); }
+
+    int getFftSize() const noexcept             { return fftSize; }
+    int getBlockSize() const noexcept           { return blockSize; }
+    float getImageDepth() const noexcept        { return imageDepth; }
+    float getStrongFactor() const noexcept      { return strongFactor; }
+    int getSweepPosition() const noexcept       { return sweepPosition; }
+    std::uint64_t getSweepPeriod() const noexcept { return sweepPeriod; }
+    std::uint64_t getMorphPeriod() const noexcept { return morphPeriod; }
+    bool isMorphOn() const noexcept             { return morphOn; }
+    bool isMorphFalling() const noexcept        { return morphFalling; }
+    bool isFreezeOn() const noexcept            { return freezeOn; }
+
+    /** The fftSize-element shape tables, for displays and tests. */
+    const float* getShape() const noexcept          { return shape.get(); }
+    const float* getShapeInverted() const noexcept  { return shapeInverted.get(); }
+    const float* getShape2() const noexcept         { return shape2.get(); }
+    const float* getShape2Inverted() const noexcept { return shape2Inverted.get(); }
+    const float* getMorphLeft() const noexcept      { return morphLeft.get(); }
+    const float* getMorphRight() const noexcept     { return morphRight.get(); }
+
+private:
+    vxRoraza (int fftSize, int blockSize, std::uint64_t initialSweepPeriod);
+
+    static void buildShape (float* table, float* inverted, int size, float x);
+    void updateMorphMix();
+    float depthRatio() const noexcept { return strongFactor / imageDepth; }
+
+    std::unique_ptr<vxSTR> strLeft;
+    std::unique_ptr<vxSTR> strRight;
+    std::unique_ptr<float[]> shape;
+    std::unique_ptr<float[]> shapeInverted;
+    std::unique_ptr<float[]> shape2;
+    std::unique_ptr<float[]> shape2Inverted;
+    std::unique_ptr<float[]> morphLeft;
+    std::unique_ptr<float[]> morphRight;
+    int fftSize;
+    int blockSize;
+    float imageDepth = 1.5f;
+    float strongFactor = 1.0f;
+    int sweepPosition = 0;              // current shift in bins, 0..fftSize
+    std::uint64_t sweepCounter = 0;     // blocks since the last sweep step
+    std::uint64_t sweepPeriod = 50000;  // blocks between sweep steps; 0 stops the sweep
+    std::uint64_t morphCounter = 0;     // blocks since the last morph step
+    std::uint64_t morphPeriod = 50000;  // blocks between morph steps
+    bool morphOn = false;
+    bool morphFalling = false;          // direction of the morph oscillator
+    bool freezeOn = false;
+    std::atomic<float> morphPos { 0.0f }; // written on the audio thread, read by the editor
+};
