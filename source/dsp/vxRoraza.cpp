@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <limits>
 
 namespace
@@ -32,6 +33,7 @@ vxRoraza::vxRoraza (int fftSizeToUse, int blockSizeToUse, std::uint64_t initialS
       shape2Inverted (new float[(size_t) fftSizeToUse]()),
       morphLeft (new float[(size_t) fftSizeToUse]()),
       morphRight (new float[(size_t) fftSizeToUse]()),
+      scratch (new float[(size_t) blockSizeToUse]()),
       fftSize (fftSizeToUse),
       blockSize (blockSizeToUse),
       sweepPeriod (initialSweepPeriod)
@@ -236,4 +238,31 @@ void vxRoraza::clearSTR()
 {
     strLeft->clear();
     strRight->clear();
+}
+
+void vxRoraza::restartTails (const float* olderLeft, const float* olderRight,
+                             const float* newerLeft, const float* newerRight)
+{
+    clearSTR();
+
+    // While frozen, every block call rebuilds the mix from the position first.
+    if (morphOn && freezeOn)
+        updateMorphMix();
+
+    const float* leftShape = morphOn ? morphLeft.get() : shape.get();
+    const float* rightShape = morphOn ? morphRight.get() : shapeInverted.get();
+    const float ratio = depthRatio();
+    float* work = scratch.get();
+
+    for (const float* block : { olderLeft, newerLeft })
+    {
+        std::copy (block, block + blockSize, work);
+        strLeft->vxTF_MB_FL (work, leftShape, ratio, sweepPosition);
+    }
+
+    for (const float* block : { olderRight, newerRight })
+    {
+        std::copy (block, block + blockSize, work);
+        strRight->vxTF_MB_FL (work, rightShape, ratio, sweepPosition);
+    }
 }

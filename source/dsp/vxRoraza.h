@@ -89,6 +89,17 @@ public:
     /** Forgets both overlap tails. */
     void clearSTR();
 
+    /** Brings the overlap tails to where a running engine would have them
+        after the two given input blocks (blockSize samples each, oldest
+        first), with the settings as they stand: clears both tails, then runs
+        each block through its channel's spectral transfer with the array and
+        shift the block calls would use now, discarding the output. The sweep
+        and the morph do not step. Used when the engine leaves bypass, so that
+        its next block continues the stream without replaying a stale tail or
+        dropping a block. Allocates nothing. */
+    void restartTails (const float* olderLeft, const float* olderRight,
+                       const float* newerLeft, const float* newerRight);
+
     //==============================================================================
     /** 0 is the first shape, 1 the second. Safe to call from any thread. */
     float getMorphPosition() const noexcept { return morphPos.load (std::memory_order_relaxed); }
@@ -127,6 +138,7 @@ private:
     std::unique_ptr<float[]> shape2Inverted;
     std::unique_ptr<float[]> morphLeft;
     std::unique_ptr<float[]> morphRight;
+    std::unique_ptr<float[]> scratch;   // blockSize floats for restartTails()
     int fftSize;
     int blockSize;
     float imageDepth = 1.5f;

@@ -341,3 +341,53 @@ TEST_F (Engine, FirstMorphEntryPassesUnshapedUntilTheFirstStep)
 
     EXPECT_NEAR (engine.getMorphPosition(), 0.01f, 1.0e-7f);
 }
+
+TEST_F (Engine, RestartedTailsContinueLikeARunningEngine)
+{
+    // Engine A runs throughout; engine B is bypassed for the first blocks and
+    // restarted from the two most recent blocks. From then on B's output is
+    // A's, bit for bit (the settings are static, so both used the same gains).
+    for (float morph : { 0.0f, 1.0f })
+    {
+        vxRoraza a (N, B), b (N, B);
+
+        for (auto* e : { &a, &b })
+        {
+            e->setSweep (0.0f);
+            e->setImageDepth (1.1f);
+            e->createShape (31.0f);
+            e->setMorph (morph);
+            e->setFreeze (1.0f);
+            e->setFreezeMorph (0.4f);
+        }
+
+        const int blocks = 8, restartAt = 5;
+        const auto left = vxtest::noise ((size_t) blocks * B, 61u);
+        const auto right = vxtest::noise ((size_t) blocks * B, 62u);
+        std::vector<float> la (left), ra (right), lb (left), rb (right);
+
+        b.setBypass (true);
+
+        for (int k = 0; k < blocks; ++k)
+        {
+            const size_t at = (size_t) k * B;
+
+            if (k == restartAt)
+            {
+                b.setBypass (false);
+                b.restartTails (&left[at - 2 * B], &right[at - 2 * B], &left[at - B], &right[at - B]);
+            }
+
+            a.vxOutL1 (&la[at], B);
+            a.vxOutL2 (&ra[at], B);
+            b.vxOutL1 (&lb[at], B);
+            b.vxOutL2 (&rb[at], B);
+        }
+
+        for (size_t i = (size_t) restartAt * B; i < la.size(); ++i)
+        {
+            ASSERT_EQ (vxtest::bitsOf (la[i]), vxtest::bitsOf (lb[i])) << "morph " << morph << ", sample " << i;
+            ASSERT_EQ (vxtest::bitsOf (ra[i]), vxtest::bitsOf (rb[i])) << "morph " << morph << ", sample " << i;
+        }
+    }
+}
