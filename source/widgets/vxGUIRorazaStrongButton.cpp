@@ -1,0 +1,17 @@
+#include "vxGUIRorazaStrongButton.h"
+
+// The PNG file followed by two zero bytes; the bytes are generated at build
+// time from resources/vxGuiimagerStrongButton.png.
+static const unsigned char resource_vxGUIRorazaStrongButton_vxGuiimagerStrongButton_png[] = {
+#include "vxGuiimagerStrongButton.png.inc"
+    0, 0 };
+
+const char* vxGUIRorazaStrongButton::vxGuiimagerStrongButton_png = (const char*) resource_vxGUIRorazaStrongButton_vxGuiimagerStrongButton_png;
+const int vxGUIRorazaStrongButton::vxGuiimagerStrongButton_pngSize = (int) sizeof (resource_vxGUIRorazaStrongButton_vxGuiimagerStrongButton_png) - 2;
+
+vxGUIRorazaStrongButton::vxGUIRorazaStrongButton()
+    : vxGUISkinnedToggle (vxGuiimagerStrongButton_png, vxGuiimagerStrongButton_pngSize, 46, 25)
+{
+}
+
+vxGUIRorazaStrongButton::~vxGUIRorazaStrongButton() = default;
