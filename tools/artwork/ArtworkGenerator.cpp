@@ -180,7 +180,8 @@ namespace layout
         { 28.0f, 25.0f, 46.0f, 34.0f },  // power
         { 107.0f, 32.0f, 68.0f, 22.0f }, // input L, stereo, R
         { 86.0f, 303.0f, 92.0f, 25.0f }, // normal, strong
-        { 584.0f, 303.0f, 91.0f, 25.0f } // morph, freeze
+        { 584.0f, 303.0f, 46.0f, 25.0f }, // morph
+        { 629.0f, 303.0f, 46.0f, 25.0f }  // freeze, shown only while morph is on
     };
 } // namespace layout
 
@@ -298,10 +299,11 @@ void displayGlass (juce::Graphics& g)
         const auto captionFont = labelFont (9.0f);
         g.setFont (captionFont);
         g.setColour (juce::Colour (0xff7f9799));
-        g.drawText ("SHAPE 1", juce::Rectangle<float> (glass.getX() + 6.0f, 76.0f, 80.0f, 10.0f), juce::Justification::centredLeft);
-        g.drawText ("SHAPE 2", juce::Rectangle<float> (glass.getX() + 6.0f, 172.0f, 80.0f, 10.0f), juce::Justification::centredLeft);
-        g.drawText ("LOW", juce::Rectangle<float> (glass.getX() + 6.0f, 252.0f, 40.0f, 10.0f), juce::Justification::centredLeft);
-        g.drawText ("HIGH", juce::Rectangle<float> (glass.getRight() - 46.0f, 252.0f, 40.0f, 10.0f), juce::Justification::centredRight);
+        // Captions stay inside 82..254, under the information panel when it is open.
+        g.drawText ("SHAPE 1", juce::Rectangle<float> (glass.getX() + 6.0f, 84.0f, 80.0f, 10.0f), juce::Justification::centredLeft);
+        g.drawText ("SHAPE 2", juce::Rectangle<float> (glass.getX() + 6.0f, 174.0f, 80.0f, 10.0f), juce::Justification::centredLeft);
+        g.drawText ("LOW", juce::Rectangle<float> (glass.getX() + 6.0f, 242.0f, 40.0f, 10.0f), juce::Justification::centredLeft);
+        g.drawText ("HIGH", juce::Rectangle<float> (glass.getRight() - 46.0f, 242.0f, 40.0f, 10.0f), juce::Justification::centredRight);
 
         // Backlight: brighter in the middle, inner shadow along the top and left edges.
         g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (0.25f), glass.getCentreX(), glass.getCentreY(),
@@ -341,11 +343,8 @@ juce::Image drawBackground()
         screw (g, p);
 
     // Top strip.
-    engrave (g, "POWER", { 28.0f, 10.0f, 46.0f, 12.0f }, juce::Justification::centred, labelFont (10.0f));
     engrave (g, "INPUT", { 107.0f, 12.0f, 68.0f, 12.0f }, juce::Justification::centred, labelFont (10.0f));
-    engrave (g, "L", { 107.0f, 55.0f, 28.0f, 10.0f }, juce::Justification::centred, labelFont (9.0f), palette::engravingSoft);
-    engrave (g, "ST", { 131.0f, 55.0f, 20.0f, 10.0f }, juce::Justification::centred, labelFont (9.0f), palette::engravingSoft);
-    engrave (g, "R", { 147.0f, 55.0f, 28.0f, 10.0f }, juce::Justification::centred, labelFont (9.0f), palette::engravingSoft);
+    engrave (g, "STEREO", { 111.0f, 55.0f, 60.0f, 10.0f }, juce::Justification::centred, labelFont (9.0f), palette::engravingSoft);
 
     for (const auto& b : layout::buttons)
         recess (g, b.expanded (2.0f), 4.0f, juce::Colour (0xffaab4b7), 0.8f);
@@ -493,7 +492,7 @@ FrameDrawer labelledKey (const juce::String& text)
         drawKey (g, area, lit, 3.5f, [text] (juce::Graphics& gg, juce::Rectangle<float> cap, bool on)
                  {
                      lamp (gg, { cap.getCentreX() - 8.0f, cap.getY() + 3.0f, 16.0f, 3.0f }, on);
-                     keyText (gg, text, cap.withTrimmedTop (6.0f), on, labelFont (10.0f));
+                     keyText (gg, text, cap.withTrimmedTop (6.0f), on, font (fonts.condensedBold, 9.5f, 0.02f));
                  });
     };
 }
