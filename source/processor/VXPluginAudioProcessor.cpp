@@ -1,24 +1,518 @@
 #include "VXPluginAudioProcessor.h"
+#include "VXHostParameter.h"
+#include "VXStateFormat.h"
 
+#include <cmath>
+
+namespace
+{
+    juce::String bankAttribute (const char* base, int program)
+    {
+        return juce::String (base) + juce::String (program);
+    }
+}
+
+//==============================================================================
 VXPluginAudioProcessor::VXPluginAudioProcessor()
     : AudioProcessor (BusesProperties()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      roraza (std::make_unique<vxRoraza> (1024, 512))
+                          .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
 {
+    outputGain = 1.0f;
+
+    for (int i = 0; i < vxparams::numParameters; ++i)
+        liveValues[(size_t) i].store (vxparams::table[(size_t) i].defaultValue, std::memory_order_relaxed);
+
+    currentProgram = 0;
+    editorWidth = 700;
+    editorHeight = 346;
+    currentProgramName = "Default";
+
+    fftSize = 1024;
+    blockSize = 512;
+    roraza = std::make_unique<vxRoraza> (fftSize, blockSize);
+
+    blockPosition = 0;
+
+    for (auto* block : { &inputBlockLeft, &inputBlockRight, &outputBlockLeft, &outputBlockRight,
+                         &history1Left, &history1Right, &history2Left, &history2Right })
+        block->assign ((size_t) blockSize, 0.0f);
+
+    updateCounter = 0;
+
+    for (auto& slot : programs)
+    {
+        slot = std::make_unique<ProgramSlot>();
+        slot->name = "default";
+
+        for (int i = 0; i < vxparams::numParameters; ++i)
+            slot->set (i, getLiveValue (i));
+    }
+
+    for (int i = 0; i < vxparams::numParameters; ++i)
+        addParameter (new VXHostParameter (*this, i));
+
+    setLatencySamples (latencySamples);
+
+    loadPresets (factoryBankPath());
+    setCurrentProgram (0);
+
+    inputLevelLeft = 0.0f;
+    inputLevelRight = 0.0f;
+    outputLevelLeft = 0.0f;
+    outputLevelRight = 0.0f;
 }
 
 VXPluginAudioProcessor::~VXPluginAudioProcessor() = default;
 
+//==============================================================================
+const juce::String VXPluginAudioProcessor::getName() const
+{
+    return "VX-Zavazi STR";
+}
+
 void VXPluginAudioProcessor::prepareToPlay (double sampleRate, int)
 {
+    // Nothing else is reset: the block phase and the engine carry on.
     vxEffect::setSampleRate ((float) sampleRate);
 }
 
-void VXPluginAudioProcessor::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&)
+void VXPluginAudioProcessor::releaseResources()
 {
 }
 
+bool VXPluginAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    return layouts.inputBuses.size() == 1 && layouts.outputBuses.size() == 1
+        && layouts.getMainInputChannelSet() == juce::AudioChannelSet::stereo()
+        && layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo();
+}
+
+const juce::String VXPluginAudioProcessor::getInputChannelName (int channelIndex) const
+{
+    return juce::String (channelIndex + 1);
+}
+
+const juce::String VXPluginAudioProcessor::getOutputChannelName (int channelIndex) const
+{
+    return juce::String (channelIndex + 1);
+}
+
+bool VXPluginAudioProcessor::isInputChannelStereoPair (int) const   { return true; }
+bool VXPluginAudioProcessor::isOutputChannelStereoPair (int) const  { return true; }
+bool VXPluginAudioProcessor::silenceInProducesSilenceOut() const    { return false; }
+double VXPluginAudioProcessor::getTailLengthSeconds() const         { return 0.0; }
+bool VXPluginAudioProcessor::acceptsMidi() const                    { return false; }
+bool VXPluginAudioProcessor::producesMidi() const                   { return false; }
+
+juce::AudioProcessorEditor* VXPluginAudioProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+bool VXPluginAudioProcessor::hasEditor() const
+{
+    return true;
+}
+
+//==============================================================================
+int VXPluginAudioProcessor::getNumParameters()
+{
+    return vxparams::numParameters;
+}
+
+float VXPluginAudioProcessor::getLiveValue (int index) const noexcept
+{
+    if (index < 0 || index >= vxparams::numParameters)
+        return 0.0f;
+
+    return liveValues[(size_t) index].load (std::memory_order_relaxed);
+}
+
+float VXPluginAudioProcessor::getParameter (int index)
+{
+    return getLiveValue (index);
+}
+
+void VXPluginAudioProcessor::setParameter (int index, float newValue)
+{
+    if (index < 0 || index >= vxparams::numParameters)
+        return;
+
+    // A NaN on either side counts as a change.
+    if (newValue == liveValues[(size_t) index].load (std::memory_order_relaxed))
+        return;
+
+    const int program = currentProgram.load (std::memory_order_relaxed);
+
+    if (isValidProgram (program))
+        programs[(size_t) program]->set (index, newValue);
+
+    liveValues[(size_t) index].store (newValue, std::memory_order_relaxed);
+}
+
+const juce::String VXPluginAudioProcessor::getParameterName (int index)
+{
+    if (index < 0 || index >= vxparams::numParameters)
+        return {};
+
+    return vxparams::table[(size_t) index].name;
+}
+
+const juce::String VXPluginAudioProcessor::getParameterText (int index)
+{
+    return valueToText (getLiveValue (index));
+}
+
+juce::String VXPluginAudioProcessor::valueToText (float value)
+{
+    return juce::String (value, 2);
+}
+
+//==============================================================================
+int VXPluginAudioProcessor::getNumPrograms()
+{
+    return numPrograms;
+}
+
+int VXPluginAudioProcessor::getCurrentProgram()
+{
+    return currentProgram.load (std::memory_order_relaxed);
+}
+
+void VXPluginAudioProcessor::setCurrentProgram (int index)
+{
+    if (! isValidProgram (index))
+        return;
+
+    currentProgram.store (index, std::memory_order_relaxed);
+    const auto& slot = *programs[(size_t) index];
+
+    for (int i = 0; i < vxparams::numParameters; ++i)
+        setParameter (i, slot.get (i));
+
+    currentProgramName = slot.name;
+}
+
+const juce::String VXPluginAudioProcessor::getProgramName (int index)
+{
+    if (! isValidProgram (index))
+        return {};
+
+    return programs[(size_t) index]->name;
+}
+
+void VXPluginAudioProcessor::changeProgramName (int index, const juce::String& newName)
+{
+    if (! isValidProgram (index))
+        return;
+
+    programs[(size_t) index]->name = newName;
+    currentProgramName = newName;
+}
+
+float VXPluginAudioProcessor::getProgramValue (int program, int parameter) const noexcept
+{
+    if (! isValidProgram (program) || parameter < 0 || parameter >= vxparams::numParameters)
+        return 0.0f;
+
+    return programs[(size_t) program]->get (parameter);
+}
+
+//==============================================================================
+void VXPluginAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    juce::XmlElement bank (vxparams::bankRootTag);
+
+    for (int n = 0; n < numPrograms; ++n)
+    {
+        const auto& slot = *programs[(size_t) n];
+
+        for (int k = 0; k < vxparams::numParameters; ++k)
+            bank.setAttribute (bankAttribute (vxparams::table[(size_t) k].bankBase, n), vxstate::floatToText (slot.get (k)));
+
+        bank.setAttribute (bankAttribute (vxparams::bankProgramNameBase, n), slot.name);
+    }
+
+    bank.setAttribute (vxparams::bankCurrentProgram, getCurrentProgram());
+
+    destData.reset();
+    vxstate::writeContainer (bank, destData);
+}
+
+void VXPluginAudioProcessor::getCurrentProgramStateInformation (juce::MemoryBlock& destData)
+{
+    juce::XmlElement preset (vxparams::presetRootTag);
+
+    for (int k = 0; k < vxparams::numParameters; ++k)
+        preset.setAttribute (vxparams::table[(size_t) k].presetName, vxstate::floatToText (getLiveValue (k)));
+
+    preset.setAttribute (vxparams::presetProgramName, getProgramName (getCurrentProgram()));
+
+    destData.reset();
+    vxstate::writeContainer (preset, destData);
+}
+
+void VXPluginAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (auto bank = vxstate::readContainer (data, sizeInBytes, vxparams::bankRootTag))
+        applyBankDocument (*bank);
+}
+
+void VXPluginAudioProcessor::applyBankDocument (const juce::XmlElement& document)
+{
+    const vxstate::Attributes bank (document);
+
+    for (int n = 0; n < numPrograms; ++n)
+    {
+        auto& slot = *programs[(size_t) n];
+
+        for (int k = 0; k < vxparams::numParameters; ++k)
+        {
+            const auto name = bankAttribute (vxparams::table[(size_t) k].bankBase, n);
+            slot.set (k, (float) bank.getDouble (name, (double) getLiveValue (k)));
+        }
+
+        slot.name = bank.getString (bankAttribute (vxparams::bankProgramNameBase, n), currentProgramName);
+    }
+
+    // Documents we write say which program was current; selecting it restores
+    // the live values, since the current slot holds them. Documents without
+    // it (factory banks) leave the live values alone.
+    if (bank.contains (vxparams::bankCurrentProgram))
+    {
+        const auto text = bank.getString (vxparams::bankCurrentProgram, {}).trim();
+
+        if (text.containsOnly ("0123456789") && text.length() <= 3)
+        {
+            const int index = text.getIntValue();
+
+            if (isValidProgram (index))
+                setCurrentProgram (index);
+        }
+    }
+}
+
+void VXPluginAudioProcessor::setCurrentProgramStateInformation (const void* data, int sizeInBytes)
+{
+    auto document = vxstate::readContainer (data, sizeInBytes, vxparams::presetRootTag);
+
+    if (document == nullptr)
+        return;
+
+    const vxstate::Attributes preset (*document);
+
+    auto& slot = *programs[(size_t) getCurrentProgram()];
+
+    for (int k = 0; k < vxparams::numParameters; ++k)
+    {
+        const auto value = (float) preset.getDouble (vxparams::table[(size_t) k].presetName, (double) getLiveValue (k));
+        slot.set (k, value);
+        liveValues[(size_t) k].store (value, std::memory_order_relaxed);
+    }
+
+    const auto name = preset.getString (vxparams::presetProgramName, currentProgramName);
+    slot.name = name;
+    currentProgramName = name;
+}
+
+void VXPluginAudioProcessor::loadPresets (const juce::String& path)
+{
+    if (! juce::File::isAbsolutePath (path))
+        return;
+
+    const juce::File file (path);
+
+    if (! file.existsAsFile() || file.getSize() > (juce::int64) vxstate::maxBlobSize)
+        return;
+
+    juce::MemoryBlock data;
+
+    if (file.loadFileAsData (data) && data.getSize() <= vxstate::maxBlobSize)
+        setStateInformation (data.getData(), (int) data.getSize());
+}
+
+juce::String VXPluginAudioProcessor::factoryBankPath()
+{
+   #if JUCE_MAC
+    return "/Applications/Vexmoor/VX-Zavazi Demo/Data/vx0.vxd";
+   #elif JUCE_WINDOWS
+    return juce::File::getSpecialLocation (juce::File::commonApplicationDataDirectory)
+        .getChildFile ("Vexmoor/VX-Zavazi/vx0.vxd").getFullPathName();
+   #else
+    // XDG base directories: a relative XDG_DATA_HOME is invalid and ignored.
+    auto dataHome = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
+
+    if (! juce::File::isAbsolutePath (dataHome))
+        dataHome = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".local/share").getFullPathName();
+
+    return juce::File (dataHome).getChildFile ("Vexmoor/VX-Zavazi/vx0.vxd").getFullPathName();
+   #endif
+}
+
+//==============================================================================
+void VXPluginAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    if (hostBypassActive)
+        endHostBypass();
+
+    processGUI();
+
+    if (getTotalNumInputChannels() != 2 || getTotalNumOutputChannels() != 2 || buffer.getNumChannels() < 2)
+        return;
+
+    auto* left = buffer.getWritePointer (0);
+    auto* right = buffer.getWritePointer (1);
+
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    {
+        float out[2];
+        vxProcess (left[i], right[i], out);
+        left[i] = out[0];
+        right[i] = out[1];
+    }
+}
+
+void VXPluginAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    // The same block machinery as the On-Off bypass, so the output stays on
+    // the 1024-sample timeline and leaving the bypass continues seamlessly.
+    juce::ScopedNoDenormals noDenormals;
+    hostBypassActive = true;
+
+    if (getTotalNumInputChannels() != 2 || getTotalNumOutputChannels() != 2 || buffer.getNumChannels() < 2)
+        return;
+
+    auto* left = buffer.getWritePointer (0);
+    auto* right = buffer.getWritePointer (1);
+
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    {
+        float out[2];
+        vxProcess (left[i], right[i], out);
+        left[i] = out[0];
+        right[i] = out[1];
+    }
+}
+
+void VXPluginAudioProcessor::endHostBypass() noexcept
+{
+    hostBypassActive = false;
+
+    if (! roraza->isBypassed())
+        roraza->restartTails (history2Left.data(), history2Right.data(), history1Left.data(), history1Right.data());
+}
+
+void VXPluginAudioProcessor::processGUI()
+{
+    if (updateCounter <= 4)
+    {
+        ++updateCounter;
+        return;
+    }
+
+    updateCounter = 0;
+
+    float v[vxparams::numParameters];
+
+    for (int i = 0; i < vxparams::numParameters; ++i)
+        v[i] = getLiveValue (i);
+
+    if (v[vxparams::onOff] != 1.0f)
+    {
+        roraza->setBypass (true);
+        outputGain = 1.0f;
+        return;
+    }
+
+    const bool wasBypassed = roraza->isBypassed();
+    roraza->setBypass (false);
+
+    // 9 v - 6 dB in single precision; the power in double from the float base.
+    outputGain = (float) std::pow ((double) 1.12202f, (double) (9.0f * v[vxparams::gain] - 6.0f));
+    roraza->setImageDepth ((float) std::pow (1.22202, 40.0 - 40.0 * (double) v[vxparams::imageDepth]));
+    roraza->createShape (40.0f * v[vxparams::shape] + 4.0f);
+    roraza->setSweep (2000.0f * v[vxparams::sweep]);
+    roraza->setStrongMode (v[vxparams::strongOnOff]);
+    roraza->setMorph (v[vxparams::morphOnOff]);
+
+    if (v[vxparams::morphOnOff] == 1.0f)
+    {
+        roraza->setMorphSpeed (v[vxparams::speed]);
+        roraza->createShape2 (40.0f * v[vxparams::shape2] + 4.0f);
+        roraza->setFreeze (v[vxparams::freezeOnOff]);
+        roraza->setFreezeMorph (v[vxparams::position]);
+    }
+
+    // Leaving bypass: continue as if the engine had been running on the
+    // last two blocks, instead of replaying its stale tails.
+    if (wasBypassed && ! hostBypassActive)
+        roraza->restartTails (history2Left.data(), history2Right.data(), history1Left.data(), history1Right.data());
+}
+
+void VXPluginAudioProcessor::vxProcess (float inputLeft, float inputRight, float* outputPair)
+{
+    float left = inputLeft;
+    float right = inputRight;
+    float levelLeft = inputLeft;
+    float levelRight = inputRight;
+
+    if (getLiveValue (vxparams::leftOnOff) != 0.0f)
+    {
+        levelRight = 0.0f;
+        right = left;
+    }
+    else if (getLiveValue (vxparams::rightOnOff) != 0.0f)
+    {
+        levelLeft = 0.0f;
+        left = right;
+    }
+
+    inputLevelLeft.store (levelLeft, std::memory_order_relaxed);
+    inputLevelRight.store (levelRight, std::memory_order_relaxed);
+
+    if (blockPosition >= blockSize)
+    {
+        const auto n = (size_t) blockSize;
+
+        if (roraza->isBypassed() || hostBypassActive)
+        {
+            // Bypassed: the block before the one just completed, unchanged.
+            std::copy_n (history1Left.data(), n, outputBlockLeft.data());
+            std::copy_n (history1Right.data(), n, outputBlockRight.data());
+        }
+        else
+        {
+            std::copy_n (inputBlockLeft.data(), n, outputBlockLeft.data());
+            std::copy_n (inputBlockRight.data(), n, outputBlockRight.data());
+            roraza->vxOutL1 (outputBlockLeft.data(), (unsigned int) blockSize);
+            roraza->vxOutL2 (outputBlockRight.data(), (unsigned int) blockSize);
+        }
+
+        std::swap (history2Left, history1Left);
+        std::swap (history2Right, history1Right);
+        std::copy_n (inputBlockLeft.data(), n, history1Left.data());
+        std::copy_n (inputBlockRight.data(), n, history1Right.data());
+
+        blockPosition = 0;
+    }
+
+    inputBlockLeft[(size_t) blockPosition] = left;
+    inputBlockRight[(size_t) blockPosition] = right;
+
+    const float gain = hostBypassActive ? 1.0f : outputGain;
+    outputPair[0] = outputBlockLeft[(size_t) blockPosition] * gain;
+    outputPair[1] = outputBlockRight[(size_t) blockPosition] * gain;
+
+    outputLevelLeft.store (outputPair[0], std::memory_order_relaxed);
+    outputLevelRight.store (outputPair[1], std::memory_order_relaxed);
+
+    ++blockPosition;
+}
+
+//==============================================================================
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
     return new VXPluginAudioProcessor();

@@ -2,44 +2,163 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "VXParameterTable.h"
 #include "vxRoraza.h"
 
+#include <array>
+#include <atomic>
 #include <memory>
 
-/** The object a host talks to for each plug-in instance. */
+/** One stored program: the fifteen values in parameter order and a name. */
+struct ProgramSlot
+{
+    std::array<std::atomic<float>, vxparams::numParameters> values {};
+    juce::String name;
+
+    float get (int index) const noexcept        { return values[(size_t) index].load (std::memory_order_relaxed); }
+    void set (int index, float value) noexcept  { values[(size_t) index].store (value, std::memory_order_relaxed); }
+};
+
+/**
+    The object a host talks to for each plug-in instance: fifteen parameters as
+    live values, 128 programs, the imager engine with the block buffers that
+    feed it, and the values the editor reads.
+
+    Threads: processBlock() and processBlockBypassed() run on the audio thread.
+    setParameter() may come from any thread. The live values, the level values
+    and the engine's morph position are atomic floats with relaxed ordering;
+    no consistency between different values is needed. Program names and the
+    state operations belong to the host's message thread.
+
+    Latency: the output is the input 1024 samples later in every state (engine
+    running, engine bypassed by On-Off, host bypass), and 1024 is reported.
+*/
 class VXPluginAudioProcessor : public juce::AudioProcessor
 {
 public:
     VXPluginAudioProcessor();
     ~VXPluginAudioProcessor() override;
 
-    const juce::String getName() const override { return "VX-Zavazi STR"; }
+    static constexpr int numPrograms = 128;
+    static constexpr int latencySamples = 1024;
 
+    //==============================================================================
+    const juce::String getName() const override;
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
+    const juce::String getInputChannelName (int channelIndex) const override;
+    const juce::String getOutputChannelName (int channelIndex) const override;
+    bool isInputChannelStereoPair (int index) const override;
+    bool isOutputChannelStereoPair (int index) const override;
+    bool silenceInProducesSilenceOut() const override;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
 
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
 
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
+    //==============================================================================
+    // The indexed parameter interface. Values are 0..1 as hosts see them and
+    // are never clamped. Hosts reach these through the parameter objects.
+    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+    int getNumParameters() override;
+    float getParameter (int index) override;
+    void setParameter (int index, float newValue) override;
+    const juce::String getParameterName (int index) override;
+    const juce::String getParameterText (int index) override;
+    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
+    /** The live value of a parameter, 0 for an index outside 0..14. Any thread. */
+    float getLiveValue (int index) const noexcept;
+
+    /** Two decimals, half up on the magnitude: the framework's number-to-text
+        conversion (0.5 gives "0.50", two thirds "0.67"). */
+    static juce::String valueToText (float value);
+
+    //==============================================================================
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+
+    //==============================================================================
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void getCurrentProgramStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    void setCurrentProgramStateInformation (const void* data, int sizeInBytes) override;
+
+    /** Reads a bank file (a container with a bank document) into the slots. A
+        missing, unreadable or invalid file changes nothing. */
+    void loadPresets (const juce::String& path);
+
+    /** Where the factory bank lives: on Linux $XDG_DATA_HOME (or
+        ~/.local/share) /Vexmoor/VX-Zavazi/vx0.vxd; on Windows the same under
+        the common application-data folder; on macOS
+        "/Applications/Vexmoor/VX-Zavazi Demo/Data/vx0.vxd". */
+    static juce::String factoryBankPath();
+
+    //==============================================================================
+    /** Pushes the live values into the engine on one call in six. */
+    void processGUI();
+
+    /** One sample pair through input select, the block buffers, the engine and
+        the output gain. */
+    void vxProcess (float inputLeft, float inputRight, float* outputPair);
+
+    //==============================================================================
+    // Read by the editor on the message thread.
+    float getInputLevelLeft() const noexcept   { return inputLevelLeft.load (std::memory_order_relaxed); }
+    float getInputLevelRight() const noexcept  { return inputLevelRight.load (std::memory_order_relaxed); }
+    float getOutputLevelLeft() const noexcept  { return outputLevelLeft.load (std::memory_order_relaxed); }
+    float getOutputLevelRight() const noexcept { return outputLevelRight.load (std::memory_order_relaxed); }
+    float getMorphPosition() const noexcept    { return roraza->getMorphPosition(); }
+    const vxRoraza& getEngine() const noexcept { return *roraza; }
+    float getOutputGain() const noexcept       { return outputGain; }
+    int getUpdateCounter() const noexcept      { return updateCounter; }
+    int getBlockPosition() const noexcept      { return blockPosition; }
+    const juce::String& getCurrentProgramName() const noexcept { return currentProgramName; }
+
+    /** A copy of a slot's stored value, for tests and tools; 0 out of range. */
+    float getProgramValue (int program, int parameter) const noexcept;
 
     int editorWidth = 700;
     int editorHeight = 346;
 
 private:
+    void applyBankDocument (const juce::XmlElement& bank);
+    void endHostBypass() noexcept;
+    bool isValidProgram (int index) const noexcept { return index >= 0 && index < numPrograms; }
+
     std::unique_ptr<vxRoraza> roraza;
+    std::atomic<float> inputLevelLeft { 0.0f }, inputLevelRight { 0.0f };
+    std::atomic<float> outputLevelLeft { 0.0f }, outputLevelRight { 0.0f };
+    float outputGain = 1.0f;
+    std::array<std::atomic<float>, vxparams::numParameters> liveValues {};
+    juce::String currentProgramName { "Default" };
+    std::atomic<int> currentProgram { 0 };
+    int updateCounter = 0;
+    int blockPosition = 0;
+    int blockSize = 512;
+    int fftSize = 1024;
+
+    // The block buffers (blockSize samples each). The input blocks collect the
+    // stream after input select; the output blocks are played during the next
+    // block; the two history blocks keep the last two complete input blocks,
+    // newest in history1, for the bypassed timeline and the engine's restart.
+    std::vector<float> inputBlockLeft, inputBlockRight;
+    std::vector<float> outputBlockLeft, outputBlockRight;
+    std::vector<float> history1Left, history1Right;
+    std::vector<float> history2Left, history2Right;
+
+    bool hostBypassActive = false; // audio thread only
+
+    std::array<std::unique_ptr<ProgramSlot>, numPrograms> programs;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VXPluginAudioProcessor)
 };

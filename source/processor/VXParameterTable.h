@@ -1,0 +1,67 @@
+#pragma once
+
+#include <array>
+
+/** The fifteen parameters, in index order: what the host sees (name, default,
+    0..1), the stable host ID, and the attribute names of the bank document
+    (base name followed by the program number) and of the preset document.
+    Everything else (parameter objects, state reader and writer, tests) is
+    driven from this one table. */
+namespace vxparams
+{
+    struct Info
+    {
+        const char* name;        // getParameterName
+        float defaultValue;      // 0..1
+        const char* bankBase;    // bank attribute base name; also the host parameter ID
+        const char* presetName;  // preset document attribute
+    };
+
+    constexpr int numParameters = 15;
+
+    enum Index
+    {
+        imageDepth = 0,
+        shape,
+        shape2,
+        sweep,
+        speed,
+        position,
+        onOff,
+        leftOnOff,
+        rightOnOff,
+        stereoOnOff,
+        morphOnOff,
+        freezeOnOff,
+        normalOnOff,
+        strongOnOff,
+        gain
+    };
+
+    constexpr std::array<Info, numParameters> table { {
+        { "Image Depth",   0.5f,         "ImageDepth",   "fImageDepth" },
+        { "Shape",         0.5f,         "Shape",        "fShape" },
+        { "Shape2",        0.5f,         "ShapeTwo",     "fShapeTwo" },
+        { "Sweep",         0.5f,         "Sweep",        "fSweep" },
+        { "Speed",         0.5f,         "Speed",        "fSpeed" },
+        { "Position",      0.5f,         "Position",     "fPosition" },
+        { "On-Off",        0.0f,         "OnButton",     "fOnButton" },
+        { "Left-On-Off",   0.0f,         "LeftButton",   "fLeftButton" },
+        { "Right-On-Off",  0.0f,         "RightButton",  "fRightButton" },
+        { "Stereo-On-Off", 1.0f,         "StereoButton", "fStereoButton" },
+        { "Morph-On-Off",  0.0f,         "MorphButton",  "fMorphButton" },
+        { "Freeze-On-Off", 0.0f,         "FreezeButton", "fFreezeButton" },
+        { "Normal-On-Off", 1.0f,         "NormalButton", "fNormalButton" },
+        { "Strong-On-Off", 0.0f,         "StrongButton", "fStrongButton" },
+        { "Gain",          2.0f / 3.0f,  "Gain",         "fGain" }, // 0 dB: 9 v - 6 is exactly 0 in single precision
+    } };
+
+    constexpr const char* bankRootTag = "VX-RORAZA_BANK";
+    constexpr const char* presetRootTag = "VX-RORAZA_PRESET";
+    constexpr const char* bankProgramNameBase = "ProgramName";
+    constexpr const char* presetProgramName = "programName";
+
+    /** Bank root attribute holding the index of the current program, so that a
+        restored project comes back with the program that was selected. */
+    constexpr const char* bankCurrentProgram = "CurrentProgram";
+}

@@ -1,0 +1,328 @@
+#include "ProcessorTestHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+using namespace vxtest;
+
+namespace
+{
+    Stereo noiseStereo (size_t length, unsigned seed)
+    {
+        std::mt19937 rng (seed);
+        std::uniform_real_distribution<float> dist (-0.5f, 0.5f);
+        Stereo s { std::vector<float> (length), std::vector<float> (length) };
+
+        for (size_t i = 0; i < length; ++i)
+        {
+            s.left[i] = dist (rng);
+            s.right[i] = dist (rng);
+        }
+
+        return s;
+    }
+
+    size_t nextBlockBoundary (size_t position)
+    {
+        return (position + 511) / 512 * 512;
+    }
+}
+
+TEST (AudioPath, ParameterMappingFigures)
+{
+    struct Case { float v; float gain; float depth; };
+    const Case cases[] = {
+        { 0.0f,        0.5011831f, 3041.8132f },
+        { 0.5f,        0.0f,       55.152637f }, // gain not checked at 0.5
+        { 0.6666667f,  1.0f,       0.0f },       // depth not checked here
+        { 1.0f,        1.4125434f, 1.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto p = makeProcessor();
+        set (*p, vxparams::onOff, 1.0f);
+        set (*p, vxparams::gain, c.v);
+        set (*p, vxparams::imageDepth, c.v);
+        set (*p, vxparams::shape, c.v);
+        set (*p, vxparams::sweep, c.v);
+        runUntilUpdateIsNext (*p);
+        juce::AudioBuffer<float> empty (2, 0);
+        juce::MidiBuffer midi;
+        p->processBlock (empty, midi);
+
+        const float expectedGain = (float) std::pow ((double) 1.12202f, (double) (9.0f * c.v - 6.0f));
+        EXPECT_EQ (p->getOutputGain(), expectedGain) << "v = " << c.v;
+
+        if (c.gain != 0.0f)
+        {
+            EXPECT_NEAR (p->getOutputGain(), c.gain, 1.0e-6f) << "v = " << c.v;
+        }
+
+        if (c.depth != 0.0f)
+        {
+            EXPECT_NEAR (p->getEngine().getImageDepth(), c.depth, c.depth * 1.0e-7f) << "v = " << c.v;
+        }
+
+        vxRoraza reference (1024, 512);
+        reference.createShape (40.0f * c.v + 4.0f);
+
+        for (int i = 0; i < 1024; ++i)
+            ASSERT_EQ (p->getEngine().getShape()[i], reference.getShape()[i]) << "v = " << c.v << ", bin " << i;
+
+        const auto expectedSweep = c.v == 0.0f ? 0u : (std::uint64_t) (44100.0f * 0.5f / (2000.0f * c.v));
+        EXPECT_EQ (p->getEngine().getSweepPeriod(), expectedSweep) << "v = " << c.v;
+    }
+}
+
+TEST (AudioPath, MorphSettingsOnlyWhileMorphIsOn)
+{
+    auto p = makeProcessor();
+    set (*p, vxparams::onOff, 1.0f);
+    set (*p, vxparams::speed, 0.5f);
+    set (*p, vxparams::freezeOnOff, 1.0f);
+    runUntilUpdateIsNext (*p);
+    juce::AudioBuffer<float> empty (2, 0);
+    juce::MidiBuffer midi;
+    p->processBlock (empty, midi);
+    EXPECT_FALSE (p->getEngine().isFreezeOn());
+    EXPECT_EQ (p->getEngine().getMorphPeriod(), 50000u);
+
+    set (*p, vxparams::morphOnOff, 1.0f);
+    runUntilUpdateIsNext (*p);
+    p->processBlock (empty, midi);
+    EXPECT_TRUE (p->getEngine().isMorphOn());
+    EXPECT_TRUE (p->getEngine().isFreezeOn());
+    EXPECT_EQ (p->getEngine().getMorphPeriod(), 2u);
+    EXPECT_EQ (p->getMorphPosition(), 0.5f);
+
+    set (*p, vxparams::morphOnOff, 0.0f);
+    runUntilUpdateIsNext (*p);
+    p->processBlock (empty, midi);
+    EXPECT_FALSE (p->getEngine().isMorphOn());
+}
+
+TEST (AudioPath, UpdatesOnEverySixthCall)
+{
+    auto p = makeProcessor();
+    set (*p, vxparams::onOff, 1.0f);
+    juce::AudioBuffer<float> buffer (2, 64);
+    juce::MidiBuffer midi;
+
+    for (int call = 1; call <= 6; ++call)
+        p->processBlock (buffer, midi);
+
+    ASSERT_EQ (p->getOutputGain(), 1.0f);
+    set (*p, vxparams::gain, 1.0f);
+
+    for (int call = 7; call <= 11; ++call)
+    {
+        p->processBlock (buffer, midi);
+        EXPECT_EQ (p->getOutputGain(), 1.0f) << "call " << call;
+    }
+
+    p->processBlock (buffer, midi);
+    EXPECT_NEAR (p->getOutputGain(), 1.4125434f, 1.0e-6f) << "call 12";
+}
+
+TEST (AudioPath, ImpulseLeavesAt1024RunningOrBypassedForAnyHostBuffer)
+{
+    for (int hostBuffer : { 64, 100, 512, 4096 })
+    {
+        for (float onOff : { 0.0f, 1.0f })
+        {
+            auto p = makeProcessor();
+            set (*p, vxparams::onOff, onOff);
+            set (*p, vxparams::imageDepth, 0.0f); // the weakest setting: nearly transparent
+            set (*p, vxparams::sweep, 0.0f);
+
+            const size_t at = (size_t) hostBuffer * 6 + 37; // after the first update
+            Stereo in { std::vector<float> (at + 4096, 0.0f), std::vector<float> (at + 4096, 0.0f) };
+            in.left[at] = 1.0f;
+            in.right[at] = -1.0f;
+
+            const auto out = stream (*p, in, hostBuffer);
+
+            for (size_t t = 0; t < out.left.size(); ++t)
+            {
+                if (t == at + 1024)
+                {
+                    ASSERT_NEAR (out.left[t], 1.0f, 1.0e-3f) << "buffer " << hostBuffer << ", on " << onOff;
+                    ASSERT_NEAR (out.right[t], -1.0f, 1.0e-3f) << "buffer " << hostBuffer << ", on " << onOff;
+                }
+                else if (onOff == 0.0f)
+                {
+                    ASSERT_EQ (out.left[t], 0.0f) << "buffer " << hostBuffer << ", sample " << t;
+                    ASSERT_EQ (out.right[t], 0.0f) << "buffer " << hostBuffer << ", sample " << t;
+                }
+                else
+                {
+                    ASSERT_LT (std::abs (out.left[t]), 1.0e-3f) << "buffer " << hostBuffer << ", sample " << t;
+                }
+            }
+
+            EXPECT_EQ (p->getBlockPosition(), (int) ((out.left.size() - 1) % 512) + 1) << "blocks fall every 512 samples";
+        }
+    }
+}
+
+TEST (AudioPath, FirstBlockIsSilent)
+{
+    auto p = makeProcessor();
+    auto in = noiseStereo (600, 3u);
+    const auto out = stream (*p, in, 64);
+
+    for (size_t t = 0; t < 512; ++t)
+        ASSERT_EQ (out.left[t], 0.0f) << t;
+}
+
+TEST (AudioPath, SwitchingBypassNeitherShiftsNorDropsAudio)
+{
+    // A runs throughout; B is switched off (by On-Off or by the host's bypass)
+    // and back on. While bypassed B plays the input 1024 samples late; from
+    // the first engine block after it is back on, B is A, bit for bit.
+    for (bool hostBypass : { false, true })
+    {
+        auto a = makeProcessor();
+        auto b = makeProcessor();
+
+        for (auto* p : { a.get(), b.get() })
+        {
+            set (*p, vxparams::onOff, 1.0f);
+            set (*p, vxparams::imageDepth, 0.9f);
+            set (*p, vxparams::sweep, 0.0f);
+            set (*p, vxparams::strongOnOff, 1.0f);
+        }
+
+        const int hostBuffer = 64, calls = 400, offCall = 130, onCall = 230;
+        const auto in = noiseStereo ((size_t) hostBuffer * calls, 11u);
+        Stereo outA { in.left, in.right }, outB { in.left, in.right };
+        juce::MidiBuffer midi;
+        size_t offAt = 0, onAt = 0;
+
+        for (int call = 0; call < calls; ++call)
+        {
+            const size_t start = (size_t) call * hostBuffer;
+
+            if (! hostBypass)
+            {
+                if (call == offCall) set (*b, vxparams::onOff, 0.0f);
+                if (call == onCall)  set (*b, vxparams::onOff, 1.0f);
+
+                // The switch takes effect at the next update.
+                if (call >= offCall && offAt == 0 && b->getUpdateCounter() == 5) offAt = start;
+                if (call >= onCall && onAt == 0 && b->getUpdateCounter() == 5)   onAt = start;
+            }
+            else
+            {
+                if (call == offCall) offAt = start;
+                if (call == onCall)  onAt = start;
+            }
+
+            float* chA[] = { outA.left.data() + start, outA.right.data() + start };
+            float* chB[] = { outB.left.data() + start, outB.right.data() + start };
+            juce::AudioBuffer<float> bufA (chA, 2, hostBuffer), bufB (chB, 2, hostBuffer);
+            a->processBlock (bufA, midi);
+
+            if (hostBypass && call >= offCall && call < onCall)
+                b->processBlockBypassed (bufB, midi);
+            else
+                b->processBlock (bufB, midi);
+        }
+
+        ASSERT_GT (offAt, 0u);
+        ASSERT_GT (onAt, offAt);
+        const size_t bypassFrom = nextBlockBoundary (offAt);
+        const size_t bypassTo = nextBlockBoundary (onAt);
+
+        for (size_t t = 0; t < in.left.size(); ++t)
+        {
+            if (t >= bypassFrom && t < bypassTo)
+            {
+                ASSERT_EQ (outB.left[t], in.left[t - 1024]) << "host " << hostBypass << ", sample " << t;
+                ASSERT_EQ (outB.right[t], in.right[t - 1024]) << "host " << hostBypass << ", sample " << t;
+            }
+            else
+            {
+                ASSERT_EQ (bitsOf (outB.left[t]), bitsOf (outA.left[t])) << "host " << hostBypass << ", sample " << t;
+                ASSERT_EQ (bitsOf (outB.right[t]), bitsOf (outA.right[t])) << "host " << hostBypass << ", sample " << t;
+            }
+        }
+    }
+}
+
+TEST (AudioPath, InputSelectAndLevels)
+{
+    struct Case { float left, right; bool leftToBoth, rightToBoth; };
+    const Case cases[] = {
+        { 0.0f, 0.0f, false, false },
+        { 1.0f, 0.0f, true,  false },
+        { 0.0f, 1.0f, false, true },
+        { 1.0f, 1.0f, true,  false }, // Left wins
+        { 0.5f, 0.0f, true,  false }, // any non-zero value selects
+    };
+
+    for (const auto& c : cases)
+    {
+        auto p = makeProcessor(); // bypassed: output = selected input, 1024 late
+        set (*p, vxparams::leftOnOff, c.left);
+        set (*p, vxparams::rightOnOff, c.right);
+        const auto in = noiseStereo (8192, 5u);
+        const auto out = stream (*p, in, 256);
+
+        // The first update (call 6, at 1280) bypasses the engine from the
+        // block boundary at 1536 on.
+        for (size_t t = 1536; t < in.left.size(); ++t)
+        {
+            const float l = c.rightToBoth ? in.right[t - 1024] : in.left[t - 1024];
+            const float r = c.leftToBoth ? in.left[t - 1024] : in.right[t - 1024];
+            ASSERT_EQ (out.left[t], l) << "case " << c.left << "/" << c.right << ", sample " << t;
+            ASSERT_EQ (out.right[t], r) << "case " << c.left << "/" << c.right << ", sample " << t;
+        }
+
+        EXPECT_EQ (p->getInputLevelLeft(), c.rightToBoth ? 0.0f : in.left.back());
+        EXPECT_EQ (p->getInputLevelRight(), c.leftToBoth ? 0.0f : in.right.back());
+        EXPECT_EQ (p->getOutputLevelLeft(), out.left.back());
+        EXPECT_EQ (p->getOutputLevelRight(), out.right.back());
+    }
+}
+
+TEST (AudioPath, OtherChannelLayoutsLeaveTheBufferAlone)
+{
+    auto p = makeProcessor();
+    p->setPlayConfigDetails (1, 1, 44100.0, 512);
+    juce::AudioBuffer<float> buffer (1, 64);
+    buffer.clear();
+    buffer.setSample (0, 3, 0.7f);
+    juce::MidiBuffer midi;
+
+    for (int call = 0; call < 6; ++call)
+        p->processBlock (buffer, midi);
+
+    EXPECT_EQ (buffer.getSample (0, 3), 0.7f);
+    EXPECT_EQ (p->getUpdateCounter(), 0) << "the engine still receives its updates";
+}
+
+TEST (AudioPath, ExtremeParameterValuesStayDefined)
+{
+    // Any float a host sends reaches the engine as computed, without an
+    // undefined conversion (run under the undefined-behaviour sanitizer).
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+
+    for (float v : { nan, inf, -inf, -1.0e30f, 1.0e30f, 1.0e-45f, -0.0f })
+    {
+        auto p = makeProcessor();
+
+        for (int k = 0; k < 15; ++k)
+            set (*p, k, v);
+
+        set (*p, vxparams::onOff, 1.0f);
+        set (*p, vxparams::morphOnOff, 1.0f);
+        const auto in = noiseStereo (512 * 8, 9u);
+        const auto out = stream (*p, in, 128);
+        EXPECT_EQ (out.left.size(), in.left.size());
+    }
+}
