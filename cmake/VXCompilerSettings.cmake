@@ -22,3 +22,16 @@ endfunction()
 # Every target of the project, the framework's modules included, keeps exact
 # rounding: the processor's parameter mapping is specified to the bit as well.
 add_compile_options (${VX_FP_FLAGS})
+
+# Opt-in sanitizer builds, e.g. -DVX_SANITIZERS="address;undefined" or
+# -DVX_SANITIZERS=thread. Undefined behaviour stops the program, so a test that
+# reaches any fails.
+if (VX_SANITIZERS)
+    list (JOIN VX_SANITIZERS "," VX_SANITIZER_LIST)
+    add_compile_options (-fsanitize=${VX_SANITIZER_LIST} -fno-omit-frame-pointer -g)
+    add_link_options (-fsanitize=${VX_SANITIZER_LIST})
+
+    if ("undefined" IN_LIST VX_SANITIZERS)
+        add_compile_options (-fno-sanitize-recover=undefined -fsanitize=float-cast-overflow)
+    endif()
+endif()

@@ -4,6 +4,10 @@
 
 #include "ProcessorTestHelpers.h"
 
+// AddressSanitizer and ThreadSanitizer own the allocation functions: the
+// counting build is the plain one.
+#if ! defined (__SANITIZE_ADDRESS__) && ! defined (__SANITIZE_THREAD__)
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -114,3 +118,5 @@ TEST (Realtime, TheCountersWork)
     allocations = 0;
     locks = 0;
 }
+
+#endif

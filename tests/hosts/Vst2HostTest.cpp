@@ -1,0 +1,277 @@
+// A small VST 2.4 host: loads the built plug-in with dlopen, creates it
+// through VSTPluginMain with a host callback of its own and checks what a
+// host sees through the AEffect record and its dispatcher.
+
+#include <pluginterfaces/fst/fst.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <dlfcn.h>
+#include <string>
+#include <vector>
+
+#ifndef VX_VST2_PLUGIN_PATH
+ #error "VX_VST2_PLUGIN_PATH must name the built plug-in"
+#endif
+
+namespace
+{
+    using Effect = t_fstEffect;
+    using EntryPoint = Effect* (*) (audioMasterCallback);
+
+    t_fstPtrInt hostCallback (Effect*, int opcode, int, t_fstPtrInt, void* const, float)
+    {
+        return opcode == audioMasterVersion ? 2400 : 0;
+    }
+
+    class Vst2Plugin
+    {
+    public:
+        Vst2Plugin()
+        {
+            library = dlopen (VX_VST2_PLUGIN_PATH, RTLD_NOW | RTLD_LOCAL);
+
+            if (library == nullptr)
+                return;
+
+            if (auto entry = reinterpret_cast<EntryPoint> (dlsym (library, "VSTPluginMain")))
+                effect = entry (hostCallback);
+
+            if (effect != nullptr)
+                call (effOpen);
+        }
+
+        ~Vst2Plugin()
+        {
+            if (effect != nullptr)
+            {
+                call (effMainsChanged, 0, 0);
+                call (effClose);
+            }
+            // The library stays loaded: the framework keeps process-wide state.
+        }
+
+        t_fstPtrInt call (int opcode, int index = 0, t_fstPtrInt value = 0, void* ptr = nullptr, float opt = 0.0f)
+        {
+            return effect->dispatcher (effect, opcode, index, value, ptr, opt);
+        }
+
+        std::string text (int opcode, int index = 0)
+        {
+            char buffer[256] = {};
+            call (opcode, index, 0, buffer);
+            return buffer;
+        }
+
+        void prepare (float rate, int blockSize)
+        {
+            call (effSetSampleRate, 0, 0, nullptr, rate);
+            call (effSetBlockSize, 0, blockSize);
+            call (effMainsChanged, 0, 1);
+        }
+
+        std::vector<char> chunk (int index)
+        {
+            void* data = nullptr;
+            const auto size = call (effGetChunk, index, 0, &data);
+            const auto* bytes = static_cast<const char*> (data);
+            return size > 0 && bytes != nullptr ? std::vector<char> (bytes, bytes + size) : std::vector<char>();
+        }
+
+        void setChunk (int index, std::vector<char> data)
+        {
+            call (effSetChunk, index, (t_fstPtrInt) data.size(), data.data());
+        }
+
+        void* library = nullptr;
+        Effect* effect = nullptr;
+    };
+
+    std::int32_t fourCC (const char* s)
+    {
+        return (std::int32_t) (((unsigned) s[0] << 24) | ((unsigned) s[1] << 16) | ((unsigned) s[2] << 8) | (unsigned) s[3]);
+    }
+}
+
+TEST (Vst2Host, Identity)
+{
+    Vst2Plugin plugin;
+    ASSERT_NE (plugin.effect, nullptr) << dlerror();
+    auto* e = plugin.effect;
+
+    EXPECT_EQ (e->magic, fourCC ("VstP"));
+    EXPECT_EQ (plugin.text (effGetEffectName), "VX-Zavazi STR");
+    EXPECT_EQ (plugin.text (effGetVendorString), "Vexmoor");
+    EXPECT_EQ (plugin.text (effGetProductString), "VX-Zavazi STR");
+    EXPECT_EQ (plugin.call (effGetVendorVersion), 130);
+    EXPECT_EQ (e->version, 130);
+    EXPECT_EQ (e->uniqueID, fourCC ("VxWd"));
+    EXPECT_EQ (plugin.call (effGetPlugCategory), 1);
+    EXPECT_EQ (e->numInputs, 2);
+    EXPECT_EQ (e->numOutputs, 2);
+    EXPECT_EQ (e->numParams, 15);
+    EXPECT_EQ (e->numPrograms, 128);
+    EXPECT_EQ (e->initialDelay, 1024);
+    EXPECT_NE (e->flags & effFlagsHasEditor, 0);
+    EXPECT_NE (e->flags & effFlagsCanReplacing, 0);
+    EXPECT_NE (e->flags & effFlagsProgramChunks, 0);
+    EXPECT_EQ (e->flags & effFlagsIsSynth, 0);
+}
+
+TEST (Vst2Host, CapabilityAnswers)
+{
+    Vst2Plugin plugin;
+    ASSERT_NE (plugin.effect, nullptr);
+
+    struct Case { const char* query; t_fstPtrInt answer; };
+    const Case cases[] = {
+        { "receiveVstEvents", -1 }, { "receiveVstMidiEvent", -1 }, { "receiveVstMidiEvents", -1 },
+        { "sendVstEvents", -1 },    { "sendVstMidiEvent", -1 },    { "sendVstMidiEvents", -1 },
+        { "receiveVstTimeInfo", 1 }, { "conformsToWindowRules", 1 }, { "bypass", 1 },
+        { "openCloseAnyThread", -1 },
+        { "offline", 0 }, { "plugAsChannelInsert", 0 }, { "somethingElse", 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        char query[64];
+        std::strcpy (query, c.query);
+        EXPECT_EQ (plugin.call (effCanDo, 0, 0, query), c.answer) << c.query;
+    }
+}
+
+TEST (Vst2Host, ParametersAndPrograms)
+{
+    Vst2Plugin plugin;
+    ASSERT_NE (plugin.effect, nullptr);
+    auto* e = plugin.effect;
+
+    const char* names[] = { "Image Depth", "Shape", "Shape2", "Sweep", "Speed", "Position", "On-Off", "Left-On-Off",
+                            "Right-On-Off", "Stereo-On-Off", "Morph-On-Off", "Freeze-On-Off", "Normal-On-Off",
+                            "Strong-On-Off", "Gain" };
+
+    for (int k = 0; k < 15; ++k)
+        EXPECT_EQ (plugin.text (effGetParamName, k), names[k]) << k;
+
+    EXPECT_EQ (plugin.text (effGetParamDisplay, 14), "0.67");
+    EXPECT_EQ (plugin.text (effGetParamDisplay, 9), "1.00");
+
+    e->setParameter (e, 3, 0.25f);
+    EXPECT_EQ (e->getParameter (e, 3), 0.25f);
+    EXPECT_EQ (plugin.text (effGetParamDisplay, 3), "0.25");
+
+    EXPECT_EQ (plugin.text (effGetProgramName), "default");
+    EXPECT_EQ (plugin.call (effGetProgram), 0);
+
+    plugin.call (effSetProgram, 0, 7);
+    EXPECT_EQ (plugin.call (effGetProgram), 7);
+    EXPECT_EQ (e->getParameter (e, 3), 0.5f) << "program 7 holds the default Sweep";
+
+    char name[] = "Wide Pads";
+    plugin.call (effSetProgramName, 0, 0, name);
+    EXPECT_EQ (plugin.text (effGetProgramName), "Wide Pads");
+    EXPECT_EQ (plugin.text (effGetProgramNameIndexed, 7), "Wide Pads");
+
+    plugin.call (effSetProgram, 0, 0);
+    EXPECT_EQ (e->getParameter (e, 3), 0.25f);
+}
+
+TEST (Vst2Host, ChunksRestoreTheProjectExactly)
+{
+    Vst2Plugin source;
+    ASSERT_NE (source.effect, nullptr);
+    auto* s = source.effect;
+
+    for (int program = 0; program < 128; program += 9)
+    {
+        source.call (effSetProgram, 0, program);
+
+        for (int k = 0; k < 15; ++k)
+            s->setParameter (s, k, (float) ((program * 15 + k) % 101) / 100.0f);
+
+        std::string name = "Program " + std::to_string (program);
+        source.call (effSetProgramName, 0, 0, name.data());
+    }
+
+    source.call (effSetProgram, 0, 45);
+
+    // Whole bank (index 0): a fresh instance comes back with every slot, the
+    // names, the current program and its live values.
+    {
+        Vst2Plugin restored;
+        ASSERT_NE (restored.effect, nullptr);
+        restored.setChunk (0, source.chunk (0));
+        auto* r = restored.effect;
+
+        EXPECT_EQ (restored.call (effGetProgram), 45);
+
+        for (int k = 0; k < 15; ++k)
+            EXPECT_EQ (r->getParameter (r, k), s->getParameter (s, k)) << k;
+
+        EXPECT_EQ (restored.chunk (0), source.chunk (0));
+
+        for (int program = 0; program < 128; ++program)
+        {
+            ASSERT_EQ (restored.text (effGetProgramNameIndexed, program), source.text (effGetProgramNameIndexed, program)) << program;
+            restored.call (effSetProgram, 0, program);
+            source.call (effSetProgram, 0, program);
+
+            for (int k = 0; k < 15; ++k)
+                ASSERT_EQ (r->getParameter (r, k), s->getParameter (s, k)) << "program " << program << ", parameter " << k;
+        }
+
+        source.call (effSetProgram, 0, 45);
+    }
+
+    // Current program only (index 1).
+    {
+        Vst2Plugin restored;
+        ASSERT_NE (restored.effect, nullptr);
+        restored.setChunk (1, source.chunk (1));
+        auto* r = restored.effect;
+
+        for (int k = 0; k < 15; ++k)
+            EXPECT_EQ (r->getParameter (r, k), s->getParameter (s, k)) << k;
+
+        EXPECT_EQ (restored.text (effGetProgramName), "Program 45");
+    }
+}
+
+TEST (Vst2Host, ImpulseLeavesAtTheReportedDelay)
+{
+    for (float onOff : { 0.0f, 1.0f })
+    {
+        Vst2Plugin plugin;
+        ASSERT_NE (plugin.effect, nullptr);
+        auto* e = plugin.effect;
+        plugin.prepare (44100.0f, 256);
+        e->setParameter (e, 6, onOff);   // On-Off
+        e->setParameter (e, 0, 0.0f);    // weakest Image Depth: nearly transparent
+        e->setParameter (e, 3, 0.0f);    // no sweep
+
+        const int blocks = 24, block = 256;
+        const int impulseAt = 6 * block + 10; // after the first parameter update
+        std::vector<float> inL (blocks * block, 0.0f), inR (inL), outL (inL), outR (inL);
+        inL[impulseAt] = 1.0f;
+        inR[impulseAt] = 1.0f;
+
+        for (int b = 0; b < blocks; ++b)
+        {
+            float* in[] = { inL.data() + b * block, inR.data() + b * block };
+            float* out[] = { outL.data() + b * block, outR.data() + b * block };
+            e->processReplacing (e, in, out, block);
+        }
+
+        int peak = 0;
+
+        for (int i = 0; i < (int) outL.size(); ++i)
+            if (std::abs (outL[i]) > std::abs (outL[peak]))
+                peak = i;
+
+        EXPECT_EQ (peak - impulseAt, e->initialDelay) << "On-Off " << onOff;
+        EXPECT_NEAR (outL[impulseAt + 1024], 1.0f, 1.0e-3f) << "On-Off " << onOff;
+        EXPECT_NEAR (outR[impulseAt + 1024], 1.0f, 1.0e-3f) << "On-Off " << onOff;
+    }
+}
