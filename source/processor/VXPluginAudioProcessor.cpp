@@ -1,6 +1,7 @@
 #include "VXPluginAudioProcessor.h"
 #include "VXHostParameter.h"
 #include "VXStateFormat.h"
+#include "editor/VXPluginAudioProcessorEditor.h"
 
 #include <cmath>
 
@@ -107,7 +108,7 @@ bool VXPluginAudioProcessor::producesMidi() const                   { return fal
 
 juce::AudioProcessorEditor* VXPluginAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new VXPluginAudioProcessorEditor (this);
 }
 
 bool VXPluginAudioProcessor::hasEditor() const

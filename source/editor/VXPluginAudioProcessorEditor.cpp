@@ -1,0 +1,502 @@
+#include "VXPluginAudioProcessorEditor.h"
+#include "VXPluginAudioProcessor.h"
+#include "VXShinyLook.h"
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+    /** int() of the displays: truncation toward zero. A NaN gives 0 and values
+        beyond the int range saturate, so parameter values the processor never
+        clamps (a host may send anything) cannot make the conversion undefined. */
+    int truncateToInt (double x) noexcept
+    {
+        if (std::isnan (x))
+            return 0;
+
+        if (x >= (double) std::numeric_limits<int>::max())
+            return std::numeric_limits<int>::max();
+
+        if (x <= (double) std::numeric_limits<int>::min())
+            return std::numeric_limits<int>::min();
+
+        return (int) x;
+    }
+
+    /** The sweep arrow's fraction, 0..1. Parameter values outside that range
+        (never clamped by the processor) are held at its ends, NaN at 0, so the
+        arrow's pixel length stays a representable int. */
+    float arrowFraction (float x) noexcept
+    {
+        return std::isnan (x) ? 0.0f : juce::jlimit (0.0f, 1.0f, x);
+    }
+
+    /** Sets a slider from a parameter without notifying anyone. A NaN has no
+        place on a slider (the bar would be drawn from a NaN position): the
+        slider keeps its value. Everything else is clamped and snapped by the
+        slider. */
+    void showOnSlider (juce::Slider& slider, double v)
+    {
+        if (! std::isnan (v))
+            slider.setValue (v, juce::dontSendNotification);
+    }
+
+    constexpr juce::uint32 arrowColour = 0x99394a4f;
+    constexpr float arrowThickness = 6.0f;
+    constexpr float gainAtZeroDecibels = 2.0f / 3.0f; // 0.6666667f
+}
+
+VXPluginAudioProcessorEditor::VXPluginAudioProcessorEditor (VXPluginAudioProcessor* ownerProcessor)
+    : AudioProcessorEditor (ownerProcessor),
+      owner (*ownerProcessor)
+{
+    auto& shinyLook = VXShinyLook::getShared();
+    juce::LookAndFeel::setDefaultLookAndFeel (&shinyLook);
+    shinyLook.setColour (juce::Slider::backgroundColourId, juce::Colour (0xffbcbec1).withAlpha (0.2f));
+    shinyLook.setColour (juce::Slider::thumbColourId, juce::Colour (0x00000000));
+    shinyLook.setColour (juce::Slider::textBoxOutlineColourId, juce::Colour (0x00000000));
+    shinyLook.setColour (juce::Slider::textBoxTextColourId, juce::Colour (0x70000000));
+
+    versionText = "R1.3.0";
+
+    float p[vxparams::numParameters];
+
+    for (int i = 0; i < vxparams::numParameters; ++i)
+        p[i] = owner.getLiveValue (i);
+
+    using namespace vxparams;
+
+    background = std::make_unique<vxGUIRorazaBG>();
+    addAndMakeVisible (background.get());
+    background->setBounds (0, 0, 700, 346);
+
+    eagleButton = std::make_unique<vxGUIEagle>();
+    addAndMakeVisible (eagleButton.get());
+    eagleButton->setBounds (292, 20, 123, 40);
+    eagleButton->addListener (this);
+
+    shapeWaveform = std::make_unique<vxGUIWaveform>();
+    addAndMakeVisible (shapeWaveform.get());
+    shapeWaveform->setBounds (25, 74, 650, 94);
+    shapeWaveform->setHeight (truncateToInt (p[imageDepth] * 75.0f));
+    shapeWaveform->setLines (truncateToInt (p[shape] * 100.0f) + 4);
+
+    shape2Waveform = std::make_unique<vxGUIWaveform>();
+    addChildComponent (shape2Waveform.get());
+    shape2Waveform->setBounds (25, 170, 650, 94);
+    shape2Waveform->setHeight (truncateToInt (p[imageDepth] * 75.0f));
+    shape2Waveform->setLines (truncateToInt (p[shape2] * 100.0f) + 4);
+
+    sweepArrow = std::make_unique<vxGUIArrowHorizontalRight>();
+    addAndMakeVisible (sweepArrow.get());
+    sweepArrow->setBounds (282, 159, 135, 20);
+    sweepArrow->setArrow ((int) arrowColour, arrowThickness);
+    sweepArrow->setValue (arrowFraction (p[sweep]));
+
+    morphDisplay = std::make_unique<vxGUIMorph>();
+    addChildComponent (morphDisplay.get());
+    morphDisplay->setBounds (562, 119, 100, 100);
+    morphDisplay->setMorph (truncateToInt (p[position] * 100.0f));
+
+    const auto addToggle = [this] (vxGUISkinnedToggle& button, bool visible, juce::Rectangle<int> bounds,
+                                   float firstValue, bool clickingToggles)
+    {
+        if (visible)
+            addAndMakeVisible (button);
+        else
+            addChildComponent (button);
+
+        button.setBounds (bounds);
+        button.addListener (this);
+        button.setValue ((double) firstValue, false);
+
+        if (clickingToggles)
+            button.setClickingTogglesState (true);
+    };
+
+    powerButton = std::make_unique<vxGUIRorazaPowerButton>();
+    addToggle (*powerButton, true, { 28, 25, 46, 34 }, p[onOff], true);
+    inputLeftButton = std::make_unique<vxGUIRorazaInputSelectL>();
+    addToggle (*inputLeftButton, true, { 107, 32, 28, 22 }, p[leftOnOff], true);
+    inputRightButton = std::make_unique<vxGUIRorazaInputSelectR>();
+    addToggle (*inputRightButton, true, { 147, 32, 28, 22 }, p[rightOnOff], true);
+    stereoButton = std::make_unique<vxGUIRorazaStereoSelect>();
+    addToggle (*stereoButton, true, { 136, 37, 10, 13 }, p[stereoOnOff], true);
+    morphButton = std::make_unique<vxGUIRorazaMorphButton>();
+    addToggle (*morphButton, true, { 584, 303, 46, 25 }, p[morphOnOff], true);
+    freezeButton = std::make_unique<vxGUIRorazaFreezeButton>();
+    addToggle (*freezeButton, false, { 629, 303, 46, 25 }, p[freezeOnOff], true);
+    normalButton = std::make_unique<vxGUIRorazaNormalButton>();
+    addToggle (*normalButton, true, { 86, 303, 46, 25 }, p[normalOnOff], false);
+    strongButton = std::make_unique<vxGUIRorazaStrongButton>();
+    addToggle (*strongButton, true, { 132, 303, 46, 25 }, p[strongOnOff], false);
+
+    gainLabel = std::make_unique<vxGUIRorazaGainLabel>();
+    addAndMakeVisible (gainLabel.get());
+    gainLabel->setBounds (224, 263, 54, 15);
+    gainLabel->setEnabled (false);
+    gainLabel->setValue ((double) p[strongOnOff], false);
+
+    // First values in double precision from the float parameters; the slider
+    // snaps them to its interval.
+    addSlider (shapeSlider, "Shape", 24, 0.0, 100.0, 1.0, {}, (double) p[shape] * 100.0);
+    addSlider (depthSlider, "Depth", 124, 0.0, 100.0, 0.1, " %", (double) p[imageDepth] * 100.0);
+    addSlider (sweepSlider, "Sweep", 223, 0.0, 100.0, 0.1, " %", (double) p[sweep] * 100.0);
+    sweepSlider->setVisible (p[strongOnOff] != 1.0f);
+    addSlider (gainSlider, "Gain", 223, -6.0, 3.0, 0.1, " db", (double) p[gain] * 9.0 - 6.0);
+    gainSlider->setVisible (p[strongOnOff] == 1.0f);
+    addSlider (shape2Slider, "Shape 2", 386, 0.0, 100.0, 1.0, {}, (double) p[shape2] * 100.0);
+    shape2Slider->setVisible (false);
+    addSlider (speedSlider, "Speed", 486, 0.0, 100.0, 0.1, " %", (double) p[speed] * 100.0);
+    speedSlider->setVisible (false);
+    addSlider (positionSlider, "Position", 584, 0.0, 100.0, 0.1, " %", (double) p[position] * 100.0);
+    positionSlider->setVisible (false);
+
+    infoPanel = std::make_unique<vxGUIRorazaInfo>();
+    addChildComponent (infoPanel.get());
+    infoPanel->setBounds (23, 82, 655, 172);
+    infoPanel->addListener (this);
+
+    pluginVersion = std::make_unique<vxGUIPluginVersion>();
+    addChildComponent (pluginVersion.get());
+    pluginVersion->setBounds (366, 221, 70, 20);
+    pluginVersion->setVersion (versionText);
+
+    inputMeter = std::make_unique<vxGUIVU>();
+    addAndMakeVisible (inputMeter.get());
+    inputMeter->setBounds (485, 28, 64, 20);
+
+    outputMeter = std::make_unique<vxGUIVU>();
+    addAndMakeVisible (outputMeter.get());
+    outputMeter->setBounds (600, 28, 64, 20);
+
+    setSize (owner.editorWidth, owner.editorHeight);
+    startTimer (refreshIntervalMs);
+    updateGUI();
+}
+
+VXPluginAudioProcessorEditor::~VXPluginAudioProcessorEditor()
+{
+    stopTimer();
+
+    // A window closed in the middle of a drag: no slider may call back into
+    // this half-destroyed editor, and the host gets the end of its gesture.
+    for (auto* slider : { depthSlider.get(), shapeSlider.get(), shape2Slider.get(), speedSlider.get(),
+                          positionSlider.get(), sweepSlider.get(), gainSlider.get() })
+        slider->removeListener (this);
+
+    for (int i = 0; i < vxparams::numParameters; ++i)
+        if (gestureOpen[(size_t) i])
+            if (auto* parameter = owner.getParameters()[i])
+                parameter->endChangeGesture();
+}
+
+void VXPluginAudioProcessorEditor::addSlider (std::unique_ptr<juce::Slider>& slider, const juce::String& name, int x,
+                                              double minimum, double maximum, double interval,
+                                              const juce::String& suffix, double firstValue)
+{
+    slider = std::make_unique<juce::Slider> (name);
+    addAndMakeVisible (slider.get());
+    slider->addListener (this);
+    slider->setRange (minimum, maximum, interval);
+    slider->setBounds (x, 279, 88, 15);
+    slider->setSliderStyle (juce::Slider::LinearBar);
+
+    if (suffix.isNotEmpty())
+        slider->setTextValueSuffix (suffix);
+
+    showOnSlider (*slider, firstValue);
+    slider->setColour (juce::Slider::backgroundColourId, juce::Colour (0xffaabbbb).withAlpha (0.45f));
+    slider->setColour (juce::Slider::thumbColourId, juce::Colour (0xffcccccc).withAlpha (0.2f));
+    slider->setColour (juce::Slider::textBoxOutlineColourId, juce::Colour (0xffcccccc).withAlpha (0.0f));
+    slider->setColour (juce::Slider::textBoxTextColourId, juce::Colour (0xff394a4f).withAlpha (1.0f));
+}
+
+//==============================================================================
+void VXPluginAudioProcessorEditor::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour::greyLevel (0.9f));
+}
+
+void VXPluginAudioProcessorEditor::resized()
+{
+    owner.editorWidth = getWidth();
+    owner.editorHeight = getHeight();
+}
+
+//==============================================================================
+void VXPluginAudioProcessorEditor::sendParameter (int index, float value)
+{
+    auto* parameter = owner.getParameters()[index];
+
+    if (parameter == nullptr)
+        return;
+
+    if (gestureOpen[(size_t) index])
+    {
+        parameter->setValueNotifyingHost (value);
+        return;
+    }
+
+    parameter->beginChangeGesture();
+    parameter->setValueNotifyingHost (value);
+    parameter->endChangeGesture();
+}
+
+int VXPluginAudioProcessorEditor::parameterOf (const juce::Slider* slider) const noexcept
+{
+    using namespace vxparams;
+
+    if (slider == depthSlider.get())     return imageDepth;
+    if (slider == shapeSlider.get())     return shape;
+    if (slider == shape2Slider.get())    return shape2;
+    if (slider == speedSlider.get())     return speed;
+    if (slider == sweepSlider.get())     return sweep;
+    if (slider == gainSlider.get())      return gain;
+    if (slider == positionSlider.get())  return position;
+
+    return -1;
+}
+
+void VXPluginAudioProcessorEditor::sliderDragStarted (juce::Slider* slider)
+{
+    const int index = parameterOf (slider);
+
+    if (index < 0 || gestureOpen[(size_t) index])
+        return;
+
+    if (auto* parameter = owner.getParameters()[index])
+    {
+        parameter->beginChangeGesture();
+        gestureOpen[(size_t) index] = true;
+    }
+}
+
+void VXPluginAudioProcessorEditor::sliderDragEnded (juce::Slider* slider)
+{
+    const int index = parameterOf (slider);
+
+    if (index < 0 || ! gestureOpen[(size_t) index])
+        return;
+
+    gestureOpen[(size_t) index] = false;
+
+    if (auto* parameter = owner.getParameters()[index])
+        parameter->endChangeGesture();
+}
+
+void VXPluginAudioProcessorEditor::sliderValueChanged (juce::Slider* slider)
+{
+    using namespace vxparams;
+
+    // Parameters from slider values: the value narrowed to a float and divided
+    // by 100 in single precision; Gain in double, then narrowed.
+    const double v = slider->getValue();
+    const float percent = (float) v / 100.0f;
+
+    if (slider == depthSlider.get())
+    {
+        sendParameter (imageDepth, percent);
+        const int height = truncateToInt (v * 0.75);
+        shapeWaveform->setHeight (height);
+        shape2Waveform->setHeight (height);
+        repaint();
+    }
+    else if (slider == shapeSlider.get())
+    {
+        sendParameter (shape, percent);
+        shapeWaveform->setLines (truncateToInt (v) + 4);
+        repaint();
+    }
+    else if (slider == shape2Slider.get())
+    {
+        sendParameter (shape2, percent);
+        shape2Waveform->setLines (truncateToInt (v) + 4);
+        repaint();
+    }
+    else if (slider == speedSlider.get())
+    {
+        sendParameter (speed, percent);
+    }
+    else if (slider == sweepSlider.get())
+    {
+        sendParameter (sweep, percent);
+        sweepArrow->setValue ((float) (v / 100.0));
+        repaint();
+    }
+    else if (slider == gainSlider.get())
+    {
+        sendParameter (gain, (float) ((v + 6.0) / 9.0));
+        repaint();
+    }
+    else if (slider == positionSlider.get())
+    {
+        sendParameter (position, percent);
+        morphDisplay->setMorph (truncateToInt (v));
+        repaint();
+    }
+}
+
+//==============================================================================
+void VXPluginAudioProcessorEditor::applyMorphVisibility (bool morphOn, bool freezeOn)
+{
+    shape2Slider->setVisible (morphOn);
+    freezeButton->setVisible (morphOn);
+    shape2Waveform->setVisible (morphOn);
+    speedSlider->setVisible (morphOn);
+    morphDisplay->setVisible (morphOn);
+    positionSlider->setVisible (morphOn && freezeOn);
+}
+
+void VXPluginAudioProcessorEditor::updateGUI()
+{
+    applyMorphVisibility (morphButton->getValue() == 1.0, freezeButton->getValue() == 1.0);
+    repaint();
+}
+
+void VXPluginAudioProcessorEditor::buttonClicked (juce::Button* button)
+{
+    using namespace vxparams;
+
+    if (button == powerButton.get())
+    {
+        sendParameter (onOff, (float) powerButton->getValue());
+        return;
+    }
+
+    if (button == morphButton.get())
+    {
+        applyMorphVisibility (morphButton->getValue() == 1.0, freezeButton->getValue() == 1.0);
+        sendParameter (morphOnOff, (float) morphButton->getValue());
+    }
+    else if (button == freezeButton.get())
+    {
+        applyMorphVisibility (morphButton->getValue() == 1.0, freezeButton->getValue() == 1.0);
+        sendParameter (freezeOnOff, (float) freezeButton->getValue());
+    }
+    else if (button == inputLeftButton.get())
+    {
+        inputLeftButton->setValue (1.0, false);
+        sendParameter (leftOnOff, 1.0f);
+        sendParameter (rightOnOff, 0.0f);
+        sendParameter (stereoOnOff, 0.0f);
+    }
+    else if (button == inputRightButton.get())
+    {
+        inputRightButton->setValue (1.0, false);
+        sendParameter (rightOnOff, 1.0f);
+        sendParameter (leftOnOff, 0.0f);
+        sendParameter (stereoOnOff, 0.0f);
+    }
+    else if (button == stereoButton.get())
+    {
+        stereoButton->setValue (1.0, false);
+        sendParameter (stereoOnOff, 1.0f);
+        sendParameter (leftOnOff, 0.0f);
+        sendParameter (rightOnOff, 0.0f);
+    }
+    else if (button == normalButton.get())
+    {
+        normalButton->setValue (1.0, false);
+        sendParameter (normalOnOff, 1.0f);
+        sendParameter (strongOnOff, 0.0f);
+        gainLabel->setValue (0.0, false);
+        sendParameter (gain, gainAtZeroDecibels);
+        sweepSlider->setVisible (true);
+        gainSlider->setVisible (false);
+    }
+    else if (button == strongButton.get())
+    {
+        strongButton->setValue (1.0, false);
+        sendParameter (strongOnOff, 1.0f);
+        gainLabel->setValue (1.0, false);
+        sendParameter (sweep, 0.0f);
+        sendParameter (normalOnOff, 0.0f);
+        sweepSlider->setVisible (false);
+        gainSlider->setVisible (true);
+    }
+    else if (button == eagleButton.get())
+    {
+        const bool show = ! infoPanel->isVisible();
+        infoPanel->setVisible (show);
+        pluginVersion->setVisible (show);
+        return;
+    }
+    else if (button == infoPanel.get())
+    {
+        infoPanel->setVisible (false);
+        pluginVersion->setVisible (false);
+        return;
+    }
+    else
+    {
+        return;
+    }
+
+    repaint();
+}
+
+//==============================================================================
+void VXPluginAudioProcessorEditor::setMorphDisplayFromState()
+{
+    if (freezeButton->getValue() == 1.0)
+        morphDisplay->setMorph (truncateToInt (positionSlider->getValue()));
+    else
+        morphDisplay->setMorph (truncateToInt (owner.getMorphPosition() * 100.0f));
+}
+
+void VXPluginAudioProcessorEditor::timerCallback()
+{
+    using namespace vxparams;
+
+    float p[numParameters];
+
+    for (int i = 0; i < numParameters; ++i)
+        p[i] = owner.getLiveValue (i);
+
+    showOnSlider (*depthSlider, (double) p[imageDepth] * 100.0);
+    const int height = truncateToInt (depthSlider->getValue() * 0.75);
+    shapeWaveform->setHeight (height);
+    shape2Waveform->setHeight (height);
+
+    showOnSlider (*shapeSlider, (double) p[shape] * 100.0);
+    shapeWaveform->setLines (truncateToInt (shapeSlider->getValue()) + 4);
+
+    showOnSlider (*shape2Slider, (double) p[shape2] * 100.0);
+    shape2Waveform->setLines (truncateToInt (shape2Slider->getValue()) + 4);
+
+    showOnSlider (*sweepSlider, (double) p[sweep] * 100.0);
+    sweepArrow->setValue (arrowFraction ((float) (sweepSlider->getValue() / 100.0)));
+
+    showOnSlider (*gainSlider, (double) p[gain] * 9.0 - 6.0);
+
+    showOnSlider (*speedSlider, (double) p[speed] * 100.0);
+    showOnSlider (*positionSlider, (double) p[position] * 100.0);
+
+    // Judged by the freeze button as it was before this tick's button refresh.
+    setMorphDisplayFromState();
+
+    powerButton->setValue ((double) p[onOff], false);
+    inputLeftButton->setValue ((double) p[leftOnOff], false);
+    inputRightButton->setValue ((double) p[rightOnOff], false);
+    stereoButton->setValue ((double) p[stereoOnOff], false);
+    morphButton->setValue ((double) p[morphOnOff], false);
+    freezeButton->setValue ((double) p[freezeOnOff], false);
+    normalButton->setValue ((double) p[normalOnOff], false);
+    strongButton->setValue ((double) p[strongOnOff], false);
+    gainLabel->setValue ((double) p[strongOnOff], false);
+
+    sweepSlider->setVisible (p[strongOnOff] == 0.0f);
+    gainSlider->setVisible (p[strongOnOff] != 0.0f);
+
+    if (morphButton->getValue() == 1.0)
+        setMorphDisplayFromState();
+
+    inputMeter->setLeft (owner.getInputLevelLeft());
+    inputMeter->setRight (owner.getInputLevelRight());
+    outputMeter->setLeft (owner.getOutputLevelLeft());
+    outputMeter->setRight (owner.getOutputLevelRight());
+
+    updateGUI();
+}

@@ -1,0 +1,125 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "VXParameterTable.h"
+#include "widgets/vxGUIArrowHorizontalRight.h"
+#include "widgets/vxGUIEagle.h"
+#include "widgets/vxGUIMorph.h"
+#include "widgets/vxGUIPluginVersion.h"
+#include "widgets/vxGUIRorazaBG.h"
+#include "widgets/vxGUIRorazaFreezeButton.h"
+#include "widgets/vxGUIRorazaGainLabel.h"
+#include "widgets/vxGUIRorazaInfo.h"
+#include "widgets/vxGUIRorazaInputSelectL.h"
+#include "widgets/vxGUIRorazaInputSelectR.h"
+#include "widgets/vxGUIRorazaMorphButton.h"
+#include "widgets/vxGUIRorazaNormalButton.h"
+#include "widgets/vxGUIRorazaPowerButton.h"
+#include "widgets/vxGUIRorazaStereoSelect.h"
+#include "widgets/vxGUIRorazaStrongButton.h"
+#include "widgets/vxGUIVU.h"
+#include "widgets/vxGUIWaveform.h"
+
+#include <array>
+#include <memory>
+
+class VXPluginAudioProcessor;
+
+/**
+    The plug-in's 700 × 346 window: skinned switches, seven bar sliders, the two
+    shape displays, the sweep arrow, the morph star and the level meters over
+    the background picture.
+
+    The processor is the only source of truth. A 50 ms timer reads the fifteen
+    parameters, the four level values and the engine's morph position and
+    brings every control into line, without writing anything back. A user's
+    click or drag goes the other way, through the parameter objects' notifying
+    setter, inside the host's change gestures: a slider's gesture runs from
+    drag start to drag end (mouse-down to release), a button click is one
+    begin/end pair per parameter it sends.
+
+    Children are created in z order (the first at the bottom) and owned here.
+    Everything runs on the message thread; the editor only reads the
+    processor's atomics and never blocks the audio thread.
+*/
+class VXPluginAudioProcessorEditor : public juce::AudioProcessorEditor,
+                                     public juce::Button::Listener,
+                                     public juce::Slider::Listener,
+                                     public juce::Timer
+{
+public:
+    explicit VXPluginAudioProcessorEditor (VXPluginAudioProcessor* ownerProcessor);
+    ~VXPluginAudioProcessorEditor() override;
+
+    void paint (juce::Graphics&) override;
+
+    /** Stores the size in the processor, so the next editor opens at it.
+        Children keep their fixed positions. */
+    void resized() override;
+
+    /** The refresh, every 50 ms: every control and display from the processor. */
+    void timerCallback() override;
+    void sliderValueChanged (juce::Slider*) override;
+    void buttonClicked (juce::Button*) override;
+
+    /** Shows the morph controls only while morph is on (the Position slider
+        only while freeze is on too), then repaints the whole editor. */
+    void updateGUI();
+
+    void sliderDragStarted (juce::Slider*) override;
+    void sliderDragEnded (juce::Slider*) override;
+
+    static constexpr int refreshIntervalMs = 50;
+
+private:
+    /** Writes a user's change through the parameter's notifying setter, inside
+        the open gesture of a dragged slider or else inside a begin/end pair
+        of its own. */
+    void sendParameter (int index, float value);
+
+    /** The parameter a slider controls, or -1 for a slider of someone else. */
+    int parameterOf (const juce::Slider*) const noexcept;
+
+    void addSlider (std::unique_ptr<juce::Slider>&, const juce::String& name, int x,
+                    double minimum, double maximum, double interval, const juce::String& suffix,
+                    double firstValue);
+
+    void applyMorphVisibility (bool morphOn, bool freezeOn);
+    void setMorphDisplayFromState();
+
+    VXPluginAudioProcessor& owner;
+
+    std::unique_ptr<vxGUIRorazaBG> background;
+    std::unique_ptr<vxGUIPluginVersion> pluginVersion;
+    juce::String versionText;
+    std::unique_ptr<vxGUIRorazaInfo> infoPanel;
+    std::unique_ptr<vxGUIEagle> eagleButton;
+    std::unique_ptr<vxGUIRorazaPowerButton> powerButton;
+    std::unique_ptr<vxGUIRorazaInputSelectL> inputLeftButton;
+    std::unique_ptr<vxGUIRorazaInputSelectR> inputRightButton;
+    std::unique_ptr<vxGUIRorazaStereoSelect> stereoButton;
+    std::unique_ptr<vxGUIRorazaMorphButton> morphButton;
+    std::unique_ptr<vxGUIRorazaFreezeButton> freezeButton;
+    std::unique_ptr<vxGUIRorazaNormalButton> normalButton;
+    std::unique_ptr<vxGUIRorazaStrongButton> strongButton;
+    std::unique_ptr<vxGUIRorazaGainLabel> gainLabel;
+    std::unique_ptr<juce::Slider> depthSlider;
+    std::unique_ptr<juce::Slider> shapeSlider;
+    std::unique_ptr<juce::Slider> shape2Slider;
+    std::unique_ptr<juce::Slider> speedSlider;
+    std::unique_ptr<juce::Slider> positionSlider;
+    std::unique_ptr<juce::Slider> sweepSlider;
+    std::unique_ptr<juce::Slider> gainSlider;
+    std::unique_ptr<vxGUIWaveform> shapeWaveform;
+    std::unique_ptr<vxGUIWaveform> shape2Waveform;
+    std::unique_ptr<vxGUIArrowHorizontalRight> sweepArrow;
+    std::unique_ptr<vxGUIVU> inputMeter;
+    std::unique_ptr<vxGUIVU> outputMeter;
+    std::unique_ptr<vxGUIMorph> morphDisplay;
+
+    // Parameters whose change gesture a slider drag holds open.
+    std::array<bool, vxparams::numParameters> gestureOpen {};
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VXPluginAudioProcessorEditor)
+};
