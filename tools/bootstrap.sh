@@ -20,9 +20,13 @@ packages=(
     # the VST 2.4 interface headers
     fst-dev
     # fonts for the artwork and the editor's text
-    fonts-dejavu-core
+    fonts-dejavu-core fonts-dejavu-extra
     # tests and benchmarks
     libgtest-dev libbenchmark-dev
+    # the LV2 bundle test (lv2info)
+    lilv-utils
+    # the editor's window test: a virtual display, mouse clicks, screenshots
+    xvfb xauth xdotool imagemagick
 )
 
 missing=()

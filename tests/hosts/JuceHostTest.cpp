@@ -1,0 +1,238 @@
+// Loads the built VST3 and LV2 plug-ins with the framework's own plug-in
+// hosts and checks what such a host sees and hears.
+
+#include "HostScenario.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#ifndef VX_VST3_BUNDLE
+ #error "VX_VST3_BUNDLE must name the built VST3 bundle"
+#endif
+
+namespace
+{
+    const char* const parameterNames[] = { "Image Depth", "Shape", "Shape2", "Sweep", "Speed", "Position", "On-Off",
+                                           "Left-On-Off", "Right-On-Off", "Stereo-On-Off", "Morph-On-Off",
+                                           "Freeze-On-Off", "Normal-On-Off", "Strong-On-Off", "Gain" };
+
+    const float parameterDefaults[] = { 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.6666667f };
+
+    std::unique_ptr<juce::AudioPluginInstance> load (juce::AudioPluginFormat& format, const juce::String& identifier)
+    {
+        juce::OwnedArray<juce::PluginDescription> types;
+        format.findAllTypesForFile (types, identifier);
+
+        if (types.isEmpty())
+            return nullptr;
+
+        juce::String error;
+        auto instance = format.createInstanceFromDescription (*types[0], vxscenario::sampleRate, vxscenario::blockSize, error);
+
+        if (instance != nullptr)
+        {
+            instance->enableAllBuses();
+            instance->prepareToPlay (vxscenario::sampleRate, vxscenario::blockSize);
+        }
+
+        return instance;
+    }
+
+    /** The plug-in's own parameter (not one the format adds) by its name. */
+    juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instance, const juce::String& name)
+    {
+        for (auto* p : instance.getParameters())
+            if (p->getName (100) == name)
+                return p;
+
+        return nullptr;
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> loadVst3()
+    {
+        static juce::VST3PluginFormat format;
+        return load (format, VX_VST3_BUNDLE);
+    }
+
+    /** Renders the shared scenario: parameters set first, then blocks. */
+    std::vector<float> render (juce::AudioPluginInstance& instance)
+    {
+        for (const auto& [index, value] : vxscenario::parameters())
+            findParameter (instance, parameterNames[index])->setValue (value);
+
+        auto left = vxscenario::input (0);
+        auto right = vxscenario::input (1);
+        juce::MidiBuffer midi;
+
+        for (int b = 0; b < vxscenario::numBlocks; ++b)
+        {
+            juce::AudioBuffer<float> buffer (2, vxscenario::blockSize);
+            buffer.copyFrom (0, 0, left.data() + b * vxscenario::blockSize, vxscenario::blockSize);
+            buffer.copyFrom (1, 0, right.data() + b * vxscenario::blockSize, vxscenario::blockSize);
+            instance.processBlock (buffer, midi);
+            std::copy_n (buffer.getReadPointer (0), vxscenario::blockSize, left.data() + b * vxscenario::blockSize);
+            std::copy_n (buffer.getReadPointer (1), vxscenario::blockSize, right.data() + b * vxscenario::blockSize);
+        }
+
+        left.insert (left.end(), right.begin(), right.end());
+        return left;
+    }
+
+    std::vector<float> referenceRender()
+    {
+        const auto file = juce::File::createTempFile (".raw");
+        juce::ChildProcess renderer;
+
+        if (! renderer.start (juce::StringArray { VX_REFERENCE_RENDER, file.getFullPathName() }))
+            return {};
+
+        renderer.waitForProcessToFinish (60000);
+        juce::MemoryBlock data;
+        file.loadFileAsData (data);
+        file.deleteFile();
+
+        std::vector<float> samples (data.getSize() / sizeof (float));
+        std::memcpy (samples.data(), data.getData(), samples.size() * sizeof (float));
+        return samples;
+    }
+}
+
+TEST (Vst3Host, IdentityParametersAndLatency)
+{
+    auto instance = loadVst3();
+    ASSERT_NE (instance, nullptr);
+
+    const auto desc = instance->getPluginDescription();
+    EXPECT_EQ (desc.name, "VX-Zavazi STR");
+    EXPECT_EQ (desc.manufacturerName, "Vexmoor");
+    EXPECT_EQ (desc.version, "1.3.0");
+    EXPECT_EQ (instance->getTotalNumInputChannels(), 2);
+    EXPECT_EQ (instance->getTotalNumOutputChannels(), 2);
+    EXPECT_EQ (instance->getLatencySamples(), 1024);
+
+    for (int k = 0; k < 15; ++k)
+    {
+        auto* p = findParameter (*instance, parameterNames[k]);
+        ASSERT_NE (p, nullptr) << parameterNames[k];
+        EXPECT_FLOAT_EQ (p->getDefaultValue(), parameterDefaults[k]) << parameterNames[k];
+        EXPECT_FLOAT_EQ (p->getValue(), parameterDefaults[k]) << parameterNames[k];
+        EXPECT_EQ (p->getText (0.25f, 100), "0.25") << parameterNames[k];
+    }
+
+    EXPECT_EQ (findParameter (*instance, "Gain")->getCurrentValueAsText(), "0.67");
+}
+
+TEST (Vst3Host, StateRestoresTheProjectExactly)
+{
+    auto source = loadVst3();
+    ASSERT_NE (source, nullptr);
+    ASSERT_EQ (source->getNumPrograms(), 128);
+
+    for (int program = 0; program < 128; program += 11)
+    {
+        source->setCurrentProgram (program);
+
+        for (int k = 0; k < 15; ++k)
+            findParameter (*source, parameterNames[k])->setValue ((float) ((program * 15 + k) % 101) / 100.0f);
+
+        source->changeProgramName (program, "Program " + juce::String (program));
+    }
+
+    source->setCurrentProgram (33);
+    juce::MemoryBlock state;
+    source->getStateInformation (state);
+
+    auto restored = loadVst3();
+    ASSERT_NE (restored, nullptr);
+    restored->setStateInformation (state.getData(), (int) state.getSize());
+
+    // The current program and its live values come back. (The values are
+    // compared with what was set: the host side of the source instance does
+    // not see the program change's new values, only a state restore re-reads
+    // them.)
+    EXPECT_EQ (restored->getCurrentProgram(), 33);
+
+    for (int k = 0; k < 15; ++k)
+        EXPECT_FLOAT_EQ (findParameter (*restored, parameterNames[k])->getValue(), (float) ((33 * 15 + k) % 101) / 100.0f) << k;
+
+    for (int program = 0; program < 128; ++program)
+        ASSERT_EQ (restored->getProgramName (program), source->getProgramName (program)) << program;
+
+    // Every slot and name: the restored instance writes the same state.
+    juce::MemoryBlock again;
+    restored->getStateInformation (again);
+    EXPECT_TRUE (again == state);
+}
+
+TEST (Vst3Host, ImpulseLeavesAt1024)
+{
+    auto instance = loadVst3();
+    ASSERT_NE (instance, nullptr);
+    findParameter (*instance, "On-Off")->setValue (1.0f);
+    findParameter (*instance, "Image Depth")->setValue (0.0f);
+    findParameter (*instance, "Sweep")->setValue (0.0f);
+
+    const int blocks = 20, impulseAt = 6 * vxscenario::blockSize + 77;
+    std::vector<float> out;
+    juce::MidiBuffer midi;
+
+    for (int b = 0; b < blocks; ++b)
+    {
+        juce::AudioBuffer<float> buffer (2, vxscenario::blockSize);
+        buffer.clear();
+        const int local = impulseAt - b * vxscenario::blockSize;
+
+        if (local >= 0 && local < vxscenario::blockSize)
+        {
+            buffer.setSample (0, local, 1.0f);
+            buffer.setSample (1, local, 1.0f);
+        }
+
+        instance->processBlock (buffer, midi);
+        out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + vxscenario::blockSize);
+    }
+
+    const auto peak = std::max_element (out.begin(), out.end(), [] (float a, float b) { return std::abs (a) < std::abs (b); }) - out.begin();
+    EXPECT_EQ (peak - impulseAt, 1024);
+    EXPECT_NEAR (out[(size_t) impulseAt + 1024], 1.0f, 1.0e-3f);
+}
+
+TEST (Lv2Host, RenderEqualsTheProcessorInProcess)
+{
+    juce::LV2PluginFormat format;
+    format.searchPathsForPlugins (juce::FileSearchPath (VX_LV2_FOLDER), true, false);
+    auto instance = load (format, VX_LV2_URI);
+    ASSERT_NE (instance, nullptr);
+
+    EXPECT_EQ (instance->getName(), "VX-Zavazi STR");
+
+    for (const auto* name : parameterNames)
+        EXPECT_NE (findParameter (*instance, name), nullptr) << name;
+
+    const auto hosted = render (*instance);
+    const auto reference = referenceRender();
+    ASSERT_EQ (hosted.size(), reference.size());
+
+    double energy = 0.0;
+
+    for (size_t i = 0; i < hosted.size(); ++i)
+    {
+        ASSERT_EQ (hosted[i], reference[i]) << "sample " << i % (size_t) vxscenario::numSamples
+                                             << (i < (size_t) vxscenario::numSamples ? " left" : " right");
+        energy += (double) hosted[i] * hosted[i];
+    }
+
+    EXPECT_GT (energy, 1.0) << "the scenario must produce sound";
+
+    // The host reads the latency port after the plug-in has run.
+    EXPECT_EQ (instance->getLatencySamples(), 1024);
+}
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    ::testing::InitGoogleTest (&argc, argv);
+    return RUN_ALL_TESTS();
+}
