@@ -55,6 +55,7 @@ cmake --build "$build" -j "$jobs"
 
 case "$job" in
     main)
+        cmake --install "$build" | grep -v "^-- Up-to-date" || true
         mkdir -p "$root/demo"
         "$build/tools/dsp-demo/vx-dsp-demo" --out "$root/demo/zavazi-demo.wav"
         ;;
