@@ -1,4 +1,5 @@
 #include "vxFourier.h"
+#include "vxDispatch.h"
 
 #include <cmath>
 #include <utility>
@@ -15,12 +16,31 @@ namespace
         return (int) (float) (std::log ((double) n) / std::log (2.0));
     }
 
-    /** One radix-2 decimation-in-time stage with butterflies of span LE2 over
-        n points. The twiddle factor starts at 1 and is rotated by the
-        recurrence U' = U * S after each group J. */
-    void butterflyStage (float* re, float* im, int n, int LE)
+    /** The LE2 twiddle factors of the stage with span LE2: cosf/sinf of
+        -pi/LE2 (the division in single precision), then from U = 1 the
+        rotation U' = U * S, two products and a sum or difference each. */
+    void stageTwiddles (int LE2, float* ur, float* ui)
     {
-        const int LE2 = LE / 2;
+        const float SR = std::cos (PI_F / (float) LE2);
+        const float SI = std::sin (-PI_F / (float) LE2);
+        float UR = 1.0f;
+        float UI = 0.0f;
+
+        for (int J = 0; J < LE2; ++J)
+        {
+            ur[J] = UR;
+            ui[J] = UI;
+            const float oldUR = UR;
+            UR = oldUR * SR - UI * SI;
+            UI = UI * SR + oldUR * SI;
+        }
+    }
+
+    /** One stage with butterflies of span LE2 over n points, twiddles from the
+        recurrence as it goes (the stages longer than the object's tables). */
+    void recurrenceStage (float* re, float* im, int n, int LE2)
+    {
+        const int LE = 2 * LE2;
         const float SR = std::cos (PI_F / (float) LE2);
         const float SI = std::sin (-PI_F / (float) LE2);
         float UR = 1.0f;
@@ -47,8 +67,38 @@ namespace
 }
 
 vxFourier::vxFourier (int length)
-    : N (length)
+    : N (length),
+      kernel (&vxdsp::kernelFor (vxdsp::selectedIsa())),
+      twiddleReal (new float[(size_t) length]()),
+      twiddleImag (new float[(size_t) length]())
 {
+    const int H = N / 2;
+    fusedKernel = (H >= kernel->width * kernel->width) ? kernel : &vxdsp::scalarKernel();
+
+    for (int LE2 = 1; LE2 <= H; LE2 *= 2)
+        stageTwiddles (LE2, twiddleReal.get() + LE2 - 1, twiddleImag.get() + LE2 - 1);
+}
+
+vxFourier::~vxFourier() = default;
+
+void vxFourier::stage (float* re, float* im, int n, int LE2) const
+{
+    if (LE2 > N / 2)
+    {
+        recurrenceStage (re, im, n, LE2);
+        return;
+    }
+
+    const float* wr = twiddleReal.get();
+    const float* wi = twiddleImag.get();
+
+    if (LE2 >= kernel->width)
+    {
+        kernel->stage (re, im, n, LE2, wr, wi);
+        return;
+    }
+
+    vxdsp::scalarKernel().stage (re, im, n, LE2, wr, wi);
 }
 
 void vxFourier::FFT (float* re, float* im, int n) const
@@ -78,13 +128,12 @@ void vxFourier::FFT (float* re, float* im, int n) const
     const int M = stageCount (n);
 
     for (int L = 1; L <= M; ++L)
-        butterflyStage (re, im, n, 1 << L);
+        stage (re, im, n, 1 << (L - 1));
 }
 
 void vxFourier::realFFT (float* re, float* im) const
 {
     const int H = N / 2;
-    const int Q = N / 4;
 
     // Fold the even samples into re and the odd ones into im (ascending i, so
     // every source is read before it is overwritten).
@@ -96,33 +145,10 @@ void vxFourier::realFFT (float* re, float* im) const
 
     FFT (re, im, H);
 
-    // Split the half-length spectrum into the spectra of the even and the odd
-    // samples: even parts stay in 0..H-1, odd parts go to H..N-1.
-    for (int i = 1; i <= Q - 1; ++i)
-    {
-        const int IM = H - i;
-        const int IP2 = i + H;
-        const int IPM = IM + H;
-
-        re[IP2] = (im[i] + im[IM]) * 0.5f;
-        re[IPM] = re[IP2];
-        im[IP2] = (re[i] - re[IM]) * (-0.5f);
-        im[IPM] = -im[IP2];
-        re[i] = (re[i] + re[IM]) * 0.5f;
-        re[IM] = re[i];
-        im[i] = (im[i] - im[IM]) * 0.5f;
-        im[IM] = -im[i];
-    }
-
-    re[3 * Q] = im[Q];
-    re[H] = im[0];
-    im[3 * Q] = 0.0f;
-    im[H] = 0.0f;
-    im[Q] = 0.0f;
-    im[0] = 0.0f;
-
-    // Join the two halves with the last stage of a length-N transform.
-    butterflyStage (re, im, N, N);
+    // Even spectrum to the lower, odd spectrum to the upper half, then the
+    // last stage of a length-N transform joins them.
+    kernel->split (re, im, N);
+    stage (re, im, N, H);
 }
 
 void vxFourier::realInvFFT (float* re, float* im) const
@@ -142,11 +168,42 @@ void vxFourier::realInvFFT (float* re, float* im) const
 
     realFFT (re, im);
 
-    const float length = (float) N;
+    // Multiplying by the exact power of two 1/N rounds the same real number as
+    // dividing by N does, so it gives the quotient's bits (subnormals too).
+    const float scale = 1.0f / (float) N;
 
     for (int k = 0; k < N; ++k)
     {
-        re[k] = (re[k] + im[k]) / length;
+        re[k] = (re[k] + im[k]) * scale;
         im[k] = 0.0f;
     }
+}
+
+void vxFourier::filterReal (const float* frame, const float* shape, float depthRatio, int shift,
+                            float* re, float* im, float* work) const
+{
+    const vxKernel& k = *fusedKernel;
+    const float* wr = twiddleReal.get();
+    const float* wi = twiddleImag.get();
+    const int H = N / 2;
+
+    // Forward: the frame folded into H complex points.
+    k.foldPermuteFirstStages (frame, re, im, H, wr, wi);
+
+    for (int LE2 = k.width; LE2 <= H / 2; LE2 *= 2)
+        k.stage (re, im, H, LE2, wr, wi);
+
+    k.split (re, im, N);
+
+    // Last forward stage, gains, and the mirrored Re + Im the inverse transforms.
+    k.lastStageGain (re, im, N, wr, wi, shape, depthRatio, shift, work);
+
+    // Inverse: the forward transform of Re + Im, read back as (Re + Im) / N.
+    k.foldPermuteFirstStages (work, re, im, H, wr, wi);
+
+    for (int LE2 = k.width; LE2 <= H / 2; LE2 *= 2)
+        k.stage (re, im, H, LE2, wr, wi);
+
+    k.split (re, im, N);
+    k.lastStageScale (re, im, N, wr, wi, 1.0f / (float) N);
 }

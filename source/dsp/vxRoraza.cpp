@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
 #include <limits>
 
@@ -21,6 +22,13 @@ namespace
             return std::numeric_limits<std::uint64_t>::max();
 
         return (std::uint64_t) value;
+    }
+
+    std::uint32_t bitsOf (float x) noexcept
+    {
+        std::uint32_t bits;
+        std::memcpy (&bits, &x, sizeof (bits));
+        return bits;
     }
 }
 
@@ -119,20 +127,31 @@ void vxRoraza::setFreezeMorph (float x)
 
 void vxRoraza::createShape (float x)
 {
-    buildShape (shape.get(), shapeInverted.get(), fftSize, x);
+    buildShape (shape.get(), shapeInverted.get(), shapeKey, x);
 }
 
 void vxRoraza::createShape2 (float x)
 {
-    buildShape (shape2.get(), shape2Inverted.get(), fftSize, x);
+    buildShape (shape2.get(), shape2Inverted.get(), shape2Key, x);
 }
 
-void vxRoraza::buildShape (float* table, float* inverted, int size, float x)
+void vxRoraza::buildShape (float* table, float* inverted, ShapeKey& key, float x)
 {
+    // The tables are a function of the bits of x and of the rate alone (so
+    // -0 and +0, which give table[0] = -0 and +0, are different keys).
+    const float sampleRateNow = getSampleRate();
+    const ShapeKey wanted { true, bitsOf (x), bitsOf (sampleRateNow) };
+
+    if (key.built && key.argumentBits == wanted.argumentBits && key.rateBits == wanted.rateBits)
+        return;
+
+    key = wanted;
+
     // shape[i] = sin(((i * 6.28 / size) / (22000 / sampleRate)) * x), in double
     // precision in exactly this order. 6.28, not 2 pi: x periods of 6.28
     // radians between 0 and 22000 Hz.
-    const double rate = (double) getSampleRate();
+    const double rate = (double) sampleRateNow;
+    const int size = fftSize;
 
     for (int i = 0; i < size; ++i)
     {

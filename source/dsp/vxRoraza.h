@@ -67,10 +67,13 @@ public:
     /** Sets the morph position, used as given; ignored unless frozen. */
     void setFreezeMorph (float x);
 
-    /** Rebuilds shape and shapeInverted with x periods of 6.28 radians between 0 and 22000 Hz. */
+    /** Builds shape and shapeInverted with x periods of 6.28 radians between
+        0 and 22000 Hz at the shared sample rate. The tables are rebuilt only
+        when x or the rate differs (bitwise) from the last build; otherwise
+        they already hold exactly what a rebuild would give. */
     void createShape (float x);
 
-    /** Rebuilds shape2 and shape2Inverted the same way. */
+    /** Builds shape2 and shape2Inverted the same way. */
     void createShape2 (float x);
 
     //==============================================================================
@@ -126,7 +129,15 @@ public:
 private:
     vxRoraza (int fftSize, int blockSize, std::uint64_t initialSweepPeriod);
 
-    static void buildShape (float* table, float* inverted, int size, float x);
+    /** The argument and the shared rate a shape table was last built from. */
+    struct ShapeKey
+    {
+        bool built = false;
+        std::uint32_t argumentBits = 0;
+        std::uint32_t rateBits = 0;
+    };
+
+    void buildShape (float* table, float* inverted, ShapeKey& key, float x);
     void updateMorphMix();
     float depthRatio() const noexcept { return strongFactor / imageDepth; }
 
@@ -139,6 +150,8 @@ private:
     std::unique_ptr<float[]> morphLeft;
     std::unique_ptr<float[]> morphRight;
     std::unique_ptr<float[]> scratch;   // blockSize floats for restartTails()
+    ShapeKey shapeKey;
+    ShapeKey shape2Key;
     int fftSize;
     int blockSize;
     float imageDepth = 1.5f;

@@ -51,8 +51,8 @@ private:
     int blockSize;
     int overlapSize;
     std::unique_ptr<vxFourier> fourier;
-    std::unique_ptr<float[]> overlapBuffer; // running accumulator, the only state between calls
-    std::unique_ptr<float[]> frameReal;     // scratch: frame, real parts, filtered frame
-    std::unique_ptr<float[]> outputBuffer;  // scratch: accumulator plus the new frame
-    std::unique_ptr<float[]> frameImag;     // scratch: imaginary parts
+    std::unique_ptr<float[]> overlapBuffer; // fftSize floats: running accumulator, the only state between calls
+    std::unique_ptr<float[]> frameReal;     // fftSize floats of scratch: real parts, then the filtered frame
+    std::unique_ptr<float[]> outputBuffer;  // fourier->getWorkSize() floats of scratch: the zero-padded frame, then the inverse's input
+    std::unique_ptr<float[]> frameImag;     // fftSize floats of scratch: imaginary parts
 };

@@ -1,6 +1,7 @@
 // The product's transforms, spectral transfer and imager against the plain
 // scalar oracle in tests/dsp/oracle: every output bit must be the same, for
-// every size, setting, shift and input below.
+// every size, setting, shift and input below, on every instruction set this
+// CPU can run.
 //
 // NaN results are compared as NaN: IEEE 754 leaves the sign and payload of a
 // NaN produced from several NaN operands to the implementation (the scalar
@@ -8,6 +9,7 @@
 // they are no part of the contract. Every other result, signed zeros and
 // subnormals included, must match bit for bit.
 
+#include "vxDispatch.h"
 #include "vxFourier.h"
 #include "vxRoraza.h"
 #include "vxSTR.h"
@@ -125,16 +127,35 @@ namespace
 //==============================================================================
 namespace
 {
-    /** Every test leaves the shared rate as it found it. */
-    class BitIdentity : public ::testing::Test
+    /** Runs each test once per instruction set: objects constructed inside
+        the test use that kernel. Skipped where the CPU lacks it. Every test
+        leaves the shared rate and the dispatch as it found them. */
+    class BitIdentity : public ::testing::TestWithParam<vxdsp::Isa>
     {
     protected:
-        void SetUp() override    { vxEffect::setSampleRate (44100.0f); }
-        void TearDown() override { vxEffect::setSampleRate (44100.0f); }
+        void SetUp() override
+        {
+            if (! vxdsp::isSupported (GetParam()))
+                GTEST_SKIP() << vxdsp::nameOf (GetParam()) << " is not available on this machine";
+
+            vxdsp::setDispatchOverride (GetParam());
+            vxEffect::setSampleRate (44100.0f);
+            ASSERT_STREQ (vxFourier (1024).getKernelName(), vxdsp::nameOf (GetParam()));
+        }
+
+        void TearDown() override
+        {
+            vxdsp::clearDispatchOverride();
+            vxEffect::setSampleRate (44100.0f);
+        }
     };
 }
 
-TEST_F (BitIdentity, TransformsMatchTheOracle)
+INSTANTIATE_TEST_SUITE_P (EveryInstructionSet, BitIdentity,
+                          ::testing::Values (vxdsp::Isa::scalar, vxdsp::Isa::sse2, vxdsp::Isa::avx2),
+                          [] (const ::testing::TestParamInfo<vxdsp::Isa>& row) { return std::string (vxdsp::nameOf (row.param)); });
+
+TEST_P (BitIdentity, TransformsMatchTheOracle)
 {
     for (int n = 4; n <= 4096; n *= 2)
     {
@@ -233,7 +254,7 @@ namespace
     }
 }
 
-TEST_F (BitIdentity, SpectralTransferMatchesTheOracle)
+TEST_P (BitIdentity, SpectralTransferMatchesTheOracle)
 {
     for (const auto& c : transferCases())
     {
@@ -332,7 +353,7 @@ namespace
     };
 }
 
-TEST_F (BitIdentity, ImagerMatchesTheOracleThroughEveryScenario)
+TEST_P (BitIdentity, ImagerMatchesTheOracleThroughEveryScenario)
 {
     constexpr int N = 1024, B = 512;
 
@@ -378,7 +399,7 @@ TEST_F (BitIdentity, ImagerMatchesTheOracleThroughEveryScenario)
     }
 }
 
-TEST_F (BitIdentity, ShapeTablesFollowTheirArgumentAndTheSampleRate)
+TEST_P (BitIdentity, ShapeTablesFollowTheirArgumentAndTheSampleRate)
 {
     // Each row: the shared rate, then the argument of createShape and of
     // createShape2. Repeats, returns to earlier values, both zeros, NaN and a

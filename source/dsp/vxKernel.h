@@ -1,0 +1,64 @@
+#pragma once
+
+/**
+    The inner loops of the transforms and of the spectral filter, one table of
+    functions per instruction set (see vxDispatch.h for the choice).
+
+    Every kernel performs exactly the single-precision operation sequence of
+    the plain radix-2 code for every element: vector lanes run independent
+    butterflies, each with the scalar order of multiplications, additions and
+    roundings (two products then their difference, never fused), and the gain
+    step converts to double precision and back at the same points. So all
+    kernels give the same bits.
+
+    Twiddle tables (twr, twi): for the stage with butterfly span LE2 the LE2
+    factors of that stage start at index LE2 - 1.
+
+    Arrays are unaligned-safe; none of the functions allocates.
+*/
+struct vxKernel
+{
+    const char* name;
+
+    /** Lanes per vector; the fused paths need n >= width * width complex points. */
+    int width;
+
+    /** Fold, bit-reversal permutation and the first log2(width) stages of the
+        complex FFT of n points (a power of two, n >= width * width): point p
+        of the input is (x[2p], x[2p + 1]); the result goes to re[0..n-1],
+        im[0..n-1]. x must not alias re or im. */
+    void (*foldPermuteFirstStages) (const float* x, float* re, float* im, int n,
+                                    const float* twr, const float* twi);
+
+    /** One butterfly stage of span LE2 (a multiple of width) over n points, in place. */
+    void (*stage) (float* re, float* im, int n, int LE2, const float* twr, const float* twi);
+
+    /** The even/odd split of a real transform of length N (N >= 4), in place:
+        from the N/2-point spectrum in re, im[0..N/2-1] to the even spectrum
+        in the lower and the odd spectrum in the upper half. */
+    void (*split) (float* re, float* im, int N);
+
+    /** The last stage of a real transform of length N (N/2 >= width), kept
+        for bins 0..N/2, times the gain 1 - depthRatio * shape[(k + shift) mod N]
+        (shift 0..N), then the input of the inverse transform: r[k] = Re + Im
+        for k <= N/2 and r[N - k] = Re + (-Im) for 0 < k < N/2. r needs N + 1
+        elements (r[N] is scratch) and must not alias re or im. */
+    void (*lastStageGain) (const float* re, const float* im, int N, const float* twr, const float* twi,
+                           const float* shape, float depthRatio, int shift, float* r);
+
+    /** The last stage of a real transform of length N (N/2 >= width), then
+        re[k] = (Re[k] + Im[k]) * scale for every k; im is left as scratch. */
+    void (*lastStageScale) (float* re, float* im, int N, const float* twr, const float* twi, float scale);
+};
+
+namespace vxdsp
+{
+    /** The portable kernel, one element per step (any CPU). */
+    const vxKernel& scalarKernel();
+
+    /** Four lanes, SSE2 (every x86-64 CPU); x86-64 builds only. */
+    const vxKernel& sse2Kernel();
+
+    /** Eight lanes, AVX2 without FMA, for CPUs that report AVX2; x86-64 builds only. */
+    const vxKernel& avx2Kernel();
+}
