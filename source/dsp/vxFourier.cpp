@@ -189,9 +189,7 @@ void vxFourier::filterReal (const float* frame, const float* shape, float depthR
 
     // Forward: the frame folded into H complex points.
     k.foldPermuteFirstStages (frame, re, im, H, wr, wi);
-
-    for (int LE2 = k.width; LE2 <= H / 2; LE2 *= 2)
-        k.stage (re, im, H, LE2, wr, wi);
+    k.remainingStages (re, im, H, wr, wi);
 
     k.split (re, im, N);
 
@@ -200,9 +198,7 @@ void vxFourier::filterReal (const float* frame, const float* shape, float depthR
 
     // Inverse: the forward transform of Re + Im, read back as (Re + Im) / N.
     k.foldPermuteFirstStages (work, re, im, H, wr, wi);
-
-    for (int LE2 = k.width; LE2 <= H / 2; LE2 *= 2)
-        k.stage (re, im, H, LE2, wr, wi);
+    k.remainingStages (re, im, H, wr, wi);
 
     k.split (re, im, N);
     k.lastStageScale (re, im, N, wr, wi, 1.0f / (float) N);

@@ -33,6 +33,10 @@ struct vxKernel
     /** One butterfly stage of span LE2 (a multiple of width) over n points, in place. */
     void (*stage) (float* re, float* im, int n, int LE2, const float* twr, const float* twi);
 
+    /** The stages of span width, 2 width, ..., n/2 over n points, in place:
+        what foldPermuteFirstStages() leaves to do. */
+    void (*remainingStages) (float* re, float* im, int n, const float* twr, const float* twi);
+
     /** The even/odd split of a real transform of length N (N >= 4), in place:
         from the N/2-point spectrum in re, im[0..N/2-1] to the even spectrum
         in the lower and the odd spectrum in the upper half. */

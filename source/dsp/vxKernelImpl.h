@@ -73,26 +73,18 @@ struct KernelImpl
         {
             V vr[W], vi[W];
 
+           #pragma GCC unroll 16
             for (int k = 0; k < W; ++k)
                 Ops::loadDeinterleave (x + 2 * (reverseBits (k, logW) * G + W * c), vr[k], vi[k]);
 
-            for (int LE2 = 1; LE2 < W; LE2 *= 2)
-            {
-                for (int j = 0; j < LE2; ++j)
-                {
-                    const V ur = Ops::set1 (twr[LE2 - 1 + j]);
-                    const V ui = Ops::set1 (twi[LE2 - 1 + j]);
-
-                    for (int a = j; a < W; a += 2 * LE2)
-                        butterfly (vr[a], vi[a], vr[a + LE2], vi[a + LE2], ur, ui);
-                }
-            }
+            groupStages<1> (vr, vi, twr, twi);
 
             Ops::transpose (vr);
             Ops::transpose (vi);
 
             const int column = W * reverseBits (c, restBits);
 
+           #pragma GCC unroll 16
             for (int t = 0; t < W; ++t)
             {
                 const int at = reverseBits (t, logW) * G + column;
@@ -100,6 +92,78 @@ struct KernelImpl
                 Ops::store (im + at, vi[t]);
             }
         }
+    }
+
+    /** The stages of span LE2, 2 LE2, ... below W, lane-wise on the W
+        vectors of a block (fully unrolled, so the vectors stay in registers). */
+    template <int LE2>
+    static inline void groupStages (V (&vr)[W], V (&vi)[W], const float* twr, const float* twi)
+    {
+        if constexpr (LE2 < W)
+        {
+           #pragma GCC unroll 16
+            for (int j = 0; j < LE2; ++j)
+            {
+                const V ur = Ops::set1 (twr[LE2 - 1 + j]);
+                const V ui = Ops::set1 (twi[LE2 - 1 + j]);
+
+               #pragma GCC unroll 16
+                for (int a = j; a < W; a += 2 * LE2)
+                    butterfly (vr[a], vi[a], vr[a + LE2], vi[a + LE2], ur, ui);
+            }
+
+            groupStages<2 * LE2> (vr, vi, twr, twi);
+        }
+    }
+
+    /** Two stages at once, spans LE2 and 2 LE2 (LE2 a multiple of W): each
+        group of four points a, b, c, d at distance LE2 takes the first
+        stage's butterflies (a, b) and (c, d), then the second's (a, c) and
+        (b, d), the same butterflies as two separate passes, with half the
+        loads and stores. */
+    static void stagePair (float* re, float* im, int n, int LE2, const float* twr, const float* twi)
+    {
+        const float* w1r = twr + LE2 - 1;
+        const float* w1i = twi + LE2 - 1;
+        const float* w2r = twr + 2 * LE2 - 1;
+        const float* w2i = twi + 2 * LE2 - 1;
+
+        for (int s = 0; s < n; s += 4 * LE2)
+        {
+            float* r0 = re + s;
+            float* i0 = im + s;
+
+            for (int j = 0; j < LE2; j += W)
+            {
+                V ar = Ops::load (r0 + j),           ai = Ops::load (i0 + j);
+                V br = Ops::load (r0 + LE2 + j),     bi = Ops::load (i0 + LE2 + j);
+                V cr = Ops::load (r0 + 2 * LE2 + j), ci = Ops::load (i0 + 2 * LE2 + j);
+                V dr = Ops::load (r0 + 3 * LE2 + j), di = Ops::load (i0 + 3 * LE2 + j);
+
+                const V u1r = Ops::load (w1r + j), u1i = Ops::load (w1i + j);
+                butterfly (ar, ai, br, bi, u1r, u1i);
+                butterfly (cr, ci, dr, di, u1r, u1i);
+                butterfly (ar, ai, cr, ci, Ops::load (w2r + j), Ops::load (w2i + j));
+                butterfly (br, bi, dr, di, Ops::load (w2r + LE2 + j), Ops::load (w2i + LE2 + j));
+
+                Ops::store (r0 + j, ar);           Ops::store (i0 + j, ai);
+                Ops::store (r0 + LE2 + j, br);     Ops::store (i0 + LE2 + j, bi);
+                Ops::store (r0 + 2 * LE2 + j, cr); Ops::store (i0 + 2 * LE2 + j, ci);
+                Ops::store (r0 + 3 * LE2 + j, dr); Ops::store (i0 + 3 * LE2 + j, di);
+            }
+        }
+    }
+
+    /** Stages of span W, 2 W, ... up to n/2, in pairs where possible. */
+    static void remainingStages (float* re, float* im, int n, const float* twr, const float* twi)
+    {
+        int LE2 = W;
+
+        for (; 2 * LE2 <= n / 2; LE2 *= 4)
+            stagePair (re, im, n, LE2, twr, twi);
+
+        if (LE2 <= n / 2)
+            stage (re, im, n, LE2, twr, twi);
     }
 
     static void stage (float* re, float* im, int n, int LE2, const float* twr, const float* twi)
@@ -265,7 +329,7 @@ struct KernelImpl
 
     static const vxKernel& table (const char* name)
     {
-        static const vxKernel kernel { name, W, foldPermuteFirstStages, stage, split, lastStageGain, lastStageScale };
+        static const vxKernel kernel { name, W, foldPermuteFirstStages, stage, remainingStages, split, lastStageGain, lastStageScale };
         return kernel;
     }
 };
