@@ -22,7 +22,7 @@ packages=(
     # fonts for the artwork and the editor's text
     fonts-dejavu-core fonts-dejavu-extra
     # tests and benchmarks
-    libgtest-dev libbenchmark-dev
+    libgtest-dev libbenchmark-dev libfftw3-dev
     # the LV2 bundle test (lv2info)
     lilv-utils
     # the editor's window test: a virtual display, mouse clicks, screenshots
@@ -56,8 +56,27 @@ cmake --build "$build" -j "$jobs"
 case "$job" in
     main)
         cmake --install "$build" | grep -v "^-- Up-to-date" || true
-        mkdir -p "$root/demo"
-        "$build/tools/dsp-demo/vx-dsp-demo" --out "$root/demo/zavazi-demo.wav"
+        demo="$root/demo"
+        mkdir -p "$demo"
+        "$build/tools/demo-loop/vx-demo-loop" "$demo/loop.wav"
+        # Three contrasting factory programs: static width, a sweep, a strong morph.
+        for program in "2 wide-pads" "10 phaser-swirl" "21 strong-morph"; do
+            set -- $program
+            "$build/tools/render/vx-zavazi-render" "$demo/loop.wav" "$demo/$2.wav" --quiet \
+                --bank "$build/data/vx0.vxd" --program "$1" --plot "$demo/$2.png"
+        done
+        cached() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
+        echo
+        echo "VST 2.4 plug-in:  $(cached VX_VST_INSTALL_DIR)/libVX-Zavazi-STR.so"
+        echo "VST3 plug-in:     $(cached VX_VST3_INSTALL_DIR)/VX-Zavazi-STR.vst3"
+        echo "LV2 plug-in:      $(cached VX_LV2_INSTALL_DIR)/VX-Zavazi-STR.lv2"
+        echo "Standalone:       $(cached VX_BIN_INSTALL_DIR)/VX-Zavazi-STR"
+        echo "Renderer:         $(cached VX_BIN_INSTALL_DIR)/vx-zavazi-render"
+        echo "Factory bank:     $(cached VX_BANK_INSTALL_DIR)/vx0.vxd"
+        echo "Demo input:       $demo/loop.wav"
+        for name in wide-pads phaser-swirl strong-morph; do
+            echo "Demo render:      $demo/$name.wav  (plot: $demo/$name.png)"
+        done
         ;;
     test)
         ctest --test-dir "$build" --output-on-failure -j "$jobs"

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace
 {
@@ -23,9 +24,9 @@ namespace
     }
 }
 
-bool writeStereoFloatWav (const std::string& path, const std::vector<float>& interleaved, int sampleRate)
+bool writeFloatWav (const std::string& path, const std::vector<float>& interleaved, int channelCount, int sampleRate)
 {
-    const std::uint16_t channels = 2;
+    const auto channels = (std::uint16_t) channelCount;
     const std::uint16_t bitsPerSample = 32;
     const std::uint16_t blockAlign = channels * bitsPerSample / 8;
     const auto frames = (std::uint32_t) (interleaved.size() / channels);
@@ -61,15 +62,18 @@ bool writeStereoFloatWav (const std::string& path, const std::vector<float>& int
     bool ok = std::fwrite (header.data(), 1, header.size(), file) == header.size();
 
     // Samples are little-endian IEEE floats, as on every platform we build for.
-    for (std::uint32_t i = 0; ok && i < frames * channels; ++i)
+    std::vector<unsigned char> data;
+    data.reserve ((size_t) dataBytes);
+
+    for (std::uint32_t i = 0; i < frames * channels; ++i)
     {
         std::uint32_t bits;
         static_assert (sizeof (bits) == sizeof (float), "32-bit float expected");
-        __builtin_memcpy (&bits, &interleaved[i], sizeof (bits));
-        std::vector<unsigned char> word;
-        put32 (word, bits);
-        ok = std::fwrite (word.data(), 1, 4, file) == 4;
+        std::memcpy (&bits, &interleaved[i], sizeof (bits));
+        put32 (data, bits);
     }
+
+    ok = ok && std::fwrite (data.data(), 1, data.size(), file) == data.size();
 
     return (std::fclose (file) == 0) && ok;
 }
