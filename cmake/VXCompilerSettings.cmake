@@ -35,3 +35,12 @@ if (VX_SANITIZERS)
         add_compile_options (-fno-sanitize-recover=undefined -fsanitize=float-cast-overflow)
     endif()
 endif()
+
+# Links a test, tool or benchmark against the plug-in's shared code. The
+# framework's modules are compiled once, into VXZavazi; the target takes their
+# headers and compile definitions from it instead of compiling them again.
+function (vx_link_shared_code target)
+    target_include_directories (${target} PRIVATE $<TARGET_PROPERTY:VXZavazi,INCLUDE_DIRECTORIES>)
+    target_compile_definitions (${target} PRIVATE $<TARGET_PROPERTY:VXZavazi,COMPILE_DEFINITIONS>)
+    target_link_libraries (${target} PRIVATE VXZavazi juce::juce_recommended_config_flags)
+endfunction()

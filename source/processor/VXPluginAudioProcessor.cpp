@@ -360,20 +360,7 @@ void VXPluginAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
         endHostBypass();
 
     processGUI();
-
-    if (getTotalNumInputChannels() != 2 || getTotalNumOutputChannels() != 2 || buffer.getNumChannels() < 2)
-        return;
-
-    auto* left = buffer.getWritePointer (0);
-    auto* right = buffer.getWritePointer (1);
-
-    for (int i = 0; i < buffer.getNumSamples(); ++i)
-    {
-        float out[2];
-        vxProcess (left[i], right[i], out);
-        left[i] = out[0];
-        right[i] = out[1];
-    }
+    processSamples (buffer);
 }
 
 void VXPluginAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -382,7 +369,11 @@ void VXPluginAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buf
     // the 1024-sample timeline and leaving the bypass continues seamlessly.
     juce::ScopedNoDenormals noDenormals;
     hostBypassActive = true;
+    processSamples (buffer);
+}
 
+void VXPluginAudioProcessor::processSamples (juce::AudioBuffer<float>& buffer)
+{
     if (getTotalNumInputChannels() != 2 || getTotalNumOutputChannels() != 2 || buffer.getNumChannels() < 2)
         return;
 

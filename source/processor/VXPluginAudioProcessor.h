@@ -132,6 +132,7 @@ public:
 
 private:
     void applyBankDocument (const juce::XmlElement& bank);
+    void processSamples (juce::AudioBuffer<float>& buffer); // each sample pair through vxProcess, in place
     void endHostBypass() noexcept;
     bool isValidProgram (int index) const noexcept { return index >= 0 && index < numPrograms; }
 
