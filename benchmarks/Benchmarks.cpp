@@ -1,0 +1,526 @@
+// One program, one run: the engine per stereo 512-sample block on every
+// instruction set the CPU supports, the scalar oracle, an FFTW-based filter
+// with the same framing, gains and overlap-add, the memory passes alone, and
+// (when the plug-in is built) processBlock with 64- and 512-sample host
+// buffers. At the end it prints each block's time relative to FFTW, the
+// per-sample cost of processBlock, instances per core and memory per instance.
+
+#include "vxDispatch.h"
+#include "vxRoraza.h"
+#include "oracle/OracleImager.h"
+
+#if VX_BENCH_PROCESSOR
+ #include "VXPluginAudioProcessor.h"
+#endif
+
+#include <benchmark/benchmark.h>
+#include <fftw3.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <new>
+#include <random>
+#include <string>
+#include <tuple>
+#include <vector>
+
+//==============================================================================
+// Heap accounting for the memory-per-instance figures: every allocation of the
+// process goes through these.
+namespace
+{
+    std::atomic<long long> liveBytes { 0 };
+
+    void* countedAlloc (std::size_t size)
+    {
+        auto* block = static_cast<std::size_t*> (std::malloc (size + 16));
+
+        if (block == nullptr)
+            throw std::bad_alloc();
+
+        block[0] = size;
+        liveBytes.fetch_add ((long long) size, std::memory_order_relaxed);
+        return reinterpret_cast<char*> (block) + 16;
+    }
+
+    void countedFree (void* p) noexcept
+    {
+        if (p == nullptr)
+            return;
+
+        auto* block = reinterpret_cast<std::size_t*> (static_cast<char*> (p) - 16);
+        liveBytes.fetch_sub ((long long) block[0], std::memory_order_relaxed);
+        std::free (block);
+    }
+}
+
+void* operator new (std::size_t size)                       { return countedAlloc (size); }
+void* operator new[] (std::size_t size)                     { return countedAlloc (size); }
+void operator delete (void* p) noexcept                     { countedFree (p); }
+void operator delete[] (void* p) noexcept                   { countedFree (p); }
+void operator delete (void* p, std::size_t) noexcept        { countedFree (p); }
+void operator delete[] (void* p, std::size_t) noexcept      { countedFree (p); }
+
+//==============================================================================
+namespace
+{
+    constexpr int N = 1024;
+    constexpr int B = 512;
+    constexpr int h = (N - B) / 2;
+
+    std::vector<float> noise (size_t length, unsigned seed)
+    {
+        std::mt19937 rng (seed);
+        std::uniform_real_distribution<float> dist (-1.0f, 1.0f);
+        std::vector<float> v (length);
+
+        for (auto& x : v)
+            x = dist (rng);
+
+        return v;
+    }
+
+    std::vector<float> sineShape (float x)
+    {
+        std::vector<float> s (N);
+
+        for (int i = 0; i < N; ++i)
+            s[(size_t) i] = (float) std::sin ((((double) i * 6.28 / N) / (22000.0 / 44100.0)) * (double) x);
+
+        return s;
+    }
+
+    /** One channel of the same filter on FFTW's real transforms: the frame,
+        r2c, the gains of bins 0..N/2 (product in single, the rest in double
+        precision), c2r, 1/N and the overlap-add. Plans made once with
+        FFTW_MEASURE. When transforms is false it does everything but the
+        two transforms: the memory passes alone. */
+    class FftwChannel
+    {
+    public:
+        FftwChannel()
+            : frame (fftwf_alloc_real (N)), spectrum (fftwf_alloc_complex (N / 2 + 1)),
+              filtered (fftwf_alloc_real (N)), overlap ((size_t) N, 0.0f)
+        {
+            forward = fftwf_plan_dft_r2c_1d (N, frame, spectrum, FFTW_MEASURE);
+            inverse = fftwf_plan_dft_c2r_1d (N, spectrum, filtered, FFTW_MEASURE);
+
+            for (int i = 0; i < N; ++i)
+                frame[i] = filtered[i] = 0.0f;
+
+            for (int k = 0; k <= N / 2; ++k)
+                spectrum[k][0] = spectrum[k][1] = 0.0f;
+        }
+
+        ~FftwChannel()
+        {
+            fftwf_destroy_plan (forward);
+            fftwf_destroy_plan (inverse);
+            fftwf_free (frame);
+            fftwf_free (spectrum);
+            fftwf_free (filtered);
+        }
+
+        void process (float* buffer, const float* shape, float depthRatio, int shift, bool transforms)
+        {
+            for (int i = 0; i < h; ++i)
+                frame[i] = 0.0f;
+
+            for (int i = 0; i < B; ++i)
+                frame[h + i] = buffer[i];
+
+            for (int i = h + B; i < N; ++i)
+                frame[i] = 0.0f;
+
+            if (transforms)
+                fftwf_execute (forward);
+
+            // Bins 0..N/2 with shape[(k + shift) mod N], as two branch-free
+            // runs so that the compiler vectorises them.
+            const int wrapAt = std::min (N / 2 + 1, N - shift);
+            applyGains (0, wrapAt, shape, shift, depthRatio);
+            applyGains (wrapAt, N / 2 + 1, shape, shift - N, depthRatio);
+
+            if (transforms)
+                fftwf_execute (inverse);
+
+            const float scale = 1.0f / (float) N;
+
+            for (int i = 0; i < B - h; ++i)
+                buffer[i] = overlap[(size_t) (h + i)];
+
+            for (int i = B - h; i < B; ++i)
+                buffer[i] = overlap[(size_t) (h + i)] + filtered[h + i - B] * scale;
+
+            for (int i = 0; i < N - B; ++i)
+                overlap[(size_t) i] = filtered[i] * scale + overlap[(size_t) (B + i)];
+
+            for (int i = N - B; i < N; ++i)
+                overlap[(size_t) i] = filtered[i] * scale;
+        }
+
+    private:
+        void applyGains (int from, int to, const float* shape, int offset, float depthRatio)
+        {
+            for (int k = from; k < to; ++k)
+            {
+                const double gain = 1.0 - (double) (shape[k + offset] * depthRatio);
+                spectrum[k][0] = (float) ((double) spectrum[k][0] * gain);
+                spectrum[k][1] = (float) ((double) spectrum[k][1] * gain);
+            }
+        }
+
+        float* frame;
+        fftwf_complex* spectrum;
+        float* filtered;
+        std::vector<float> overlap;
+        fftwf_plan forward {}, inverse {};
+    };
+
+    /** The sweep as the imager runs it at its fastest: one bin every 2 blocks. */
+    struct Sweep
+    {
+        int counter = 0, position = 0;
+
+        int next()
+        {
+            if (++counter == 2)
+            {
+                counter = 0;
+                position = (position >= N) ? 0 : position + 1;
+            }
+
+            return position;
+        }
+    };
+}
+
+//==============================================================================
+// One stereo block (vxOutL1 + vxOutL2) with a non-trivial shape and a moving
+// sweep, on the given instruction set.
+static void engineBlock (benchmark::State& state, vxdsp::Isa isa)
+{
+    if (! vxdsp::isSupported (isa))
+    {
+        state.SkipWithError ("instruction set not available");
+        return;
+    }
+
+    vxdsp::setDispatchOverride (isa);
+    vxEffect::setSampleRate (44100.0f);
+    vxRoraza engine (N, B);
+    vxdsp::clearDispatchOverride();
+    engine.createShape (27.0f);
+    engine.setImageDepth (1.5f);
+    engine.setSweep (22050.0f);
+
+    const auto input = noise (B, 7u);
+    std::vector<float> left (B), right (B);
+
+    for (auto _ : state)
+    {
+        std::copy (input.begin(), input.end(), left.begin());
+        std::copy (input.begin(), input.end(), right.begin());
+        engine.vxOutL1 (left.data(), B);
+        engine.vxOutL2 (right.data(), B);
+        benchmark::DoNotOptimize (left.data());
+        benchmark::DoNotOptimize (right.data());
+    }
+}
+BENCHMARK_CAPTURE (engineBlock, avx2, vxdsp::Isa::avx2);
+BENCHMARK_CAPTURE (engineBlock, sse2, vxdsp::Isa::sse2);
+BENCHMARK_CAPTURE (engineBlock, scalar, vxdsp::Isa::scalar);
+
+static void oracleBlock (benchmark::State& state)
+{
+    vxEffect::setSampleRate (44100.0f);
+    vxoracle::Imager engine (N, B);
+    engine.createShape (27.0f);
+    engine.setImageDepth (1.5f);
+    engine.setSweep (22050.0f);
+
+    const auto input = noise (B, 7u);
+    std::vector<float> left (B), right (B);
+
+    for (auto _ : state)
+    {
+        std::copy (input.begin(), input.end(), left.begin());
+        std::copy (input.begin(), input.end(), right.begin());
+        engine.vxOutL1 (left.data());
+        engine.vxOutL2 (right.data());
+        benchmark::DoNotOptimize (left.data());
+        benchmark::DoNotOptimize (right.data());
+    }
+}
+BENCHMARK (oracleBlock);
+
+static void fftwBlock (benchmark::State& state, bool transforms)
+{
+    FftwChannel leftChannel, rightChannel;
+    const auto shape = sineShape (27.0f);
+    std::vector<float> inverted (shape);
+
+    for (auto& v : inverted)
+        v = -v;
+
+    const auto input = noise (B, 7u);
+    std::vector<float> left (B), right (B);
+    Sweep sweep;
+    const float ratio = 1.0f / 1.5f;
+
+    for (auto _ : state)
+    {
+        std::copy (input.begin(), input.end(), left.begin());
+        std::copy (input.begin(), input.end(), right.begin());
+        const int shift = sweep.next();
+        leftChannel.process (left.data(), shape.data(), ratio, shift, transforms);
+        rightChannel.process (right.data(), inverted.data(), ratio, shift, transforms);
+        benchmark::DoNotOptimize (left.data());
+        benchmark::DoNotOptimize (right.data());
+    }
+}
+BENCHMARK_CAPTURE (fftwBlock, fftw, true);
+BENCHMARK_CAPTURE (fftwBlock, memoryPassesOnly, false);
+
+static void createShape (benchmark::State& state, bool moving)
+{
+    vxEffect::setSampleRate (44100.0f);
+    vxRoraza engine (N, B);
+    float x = 4.0f;
+
+    for (auto _ : state)
+    {
+        engine.createShape (x);
+
+        if (moving)
+            x = (x < 44.0f) ? x + 0.5f : 4.0f;
+
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK_CAPTURE (createShape, rebuild, true);
+BENCHMARK_CAPTURE (createShape, unchanged, false);
+
+//==============================================================================
+#if VX_BENCH_PROCESSOR
+namespace
+{
+    std::unique_ptr<VXPluginAudioProcessor> makeRunningProcessor (int hostBuffer)
+    {
+        // No factory bank: a fixed starting point.
+        setenv ("XDG_DATA_HOME", "/nonexistent-vx-bench", 1);
+        auto p = std::make_unique<VXPluginAudioProcessor>();
+        p->prepareToPlay (44100.0, hostBuffer);
+
+        JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+        p->setParameter (vxparams::onOff, 1.0f);
+        p->setParameter (vxparams::shape, 0.6f);
+        p->setParameter (vxparams::sweep, 1.0f);
+        JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+        return p;
+    }
+}
+
+// processBlock per host buffer of state.range(0) samples, stereo, the engine
+// running. Moving: the Shape and Sweep parameters change before every
+// callback (so every engine update rebuilds the shape); static: they stay.
+static void processBlock (benchmark::State& state, bool moving)
+{
+    const int hostBuffer = (int) state.range (0);
+    auto p = makeRunningProcessor (hostBuffer);
+    juce::AudioBuffer<float> buffer (2, hostBuffer);
+    juce::MidiBuffer midi;
+    const auto input = noise (2 * (size_t) hostBuffer, 11u);
+    int callback = 0;
+
+    for (auto _ : state)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            buffer.copyFrom (ch, 0, input.data() + ch * hostBuffer, hostBuffer);
+
+        if (moving)
+        {
+            ++callback;
+            JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+            p->setParameter (vxparams::shape, (float) (callback % 101) / 100.0f);
+            p->setParameter (vxparams::sweep, 0.5f + (float) (callback % 37) / 100.0f);
+            JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+        }
+
+        p->processBlock (buffer, midi);
+        benchmark::ClobberMemory();
+    }
+
+    state.counters["ns_per_sample"] = benchmark::Counter ((double) state.iterations() * hostBuffer,
+                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK_CAPTURE (processBlock, static, false)->Arg (64)->Arg (512);
+BENCHMARK_CAPTURE (processBlock, moving, true)->Arg (64)->Arg (512);
+
+// Many instances on one core: every iteration runs one 64-sample callback on
+// each of state.range(0) processors in turn, static parameters, so their
+// state no longer fits the caches as it does for one instance.
+static void processBlockInstances (benchmark::State& state)
+{
+    const int count = (int) state.range (0);
+    constexpr int hostBuffer = 64;
+    std::vector<std::unique_ptr<VXPluginAudioProcessor>> processors;
+    std::vector<juce::AudioBuffer<float>> buffers;
+
+    for (int i = 0; i < count; ++i)
+    {
+        processors.push_back (makeRunningProcessor (hostBuffer));
+        buffers.emplace_back (2, hostBuffer);
+    }
+
+    const auto input = noise (2 * (size_t) hostBuffer, 13u);
+    juce::MidiBuffer midi;
+
+    for (auto _ : state)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            auto& buffer = buffers[(size_t) i];
+
+            for (int ch = 0; ch < 2; ++ch)
+                buffer.copyFrom (ch, 0, input.data() + ch * hostBuffer, hostBuffer);
+
+            processors[(size_t) i]->processBlock (buffer, midi);
+        }
+
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK (processBlockInstances)->Arg (256);
+#endif
+
+//==============================================================================
+namespace
+{
+    /** Console output as usual; keeps the time per iteration of each run
+        (the median when repetitions are aggregated) for the closing table. */
+    class TableReporter : public benchmark::ConsoleReporter
+    {
+    public:
+        std::map<std::string, double> nanoseconds;
+
+        void ReportRuns (const std::vector<Run>& runs) override
+        {
+            ConsoleReporter::ReportRuns (runs);
+
+            for (const auto& run : runs)
+            {
+                if (run.error_occurred)
+                    continue;
+
+                const bool aggregate = run.run_type == Run::RT_Aggregate;
+
+                if (aggregate && run.aggregate_name != "median")
+                    continue;
+
+                const auto name = run.run_name.str();
+
+                if (aggregate || nanoseconds.count (name) == 0)
+                    nanoseconds[name] = run.GetAdjustedRealTime() * 1.0e9
+                                        / benchmark::GetTimeUnitMultiplier (run.time_unit);
+            }
+        }
+    };
+
+    /** Heap bytes an object keeps: the growth of the live heap while make()
+        creates one more, after a first one has paid for any one-time
+        allocations of the process. */
+    long long heapBytesOf (void (*make)())
+    {
+        make();
+        const auto before = liveBytes.load();
+        make();
+        return liveBytes.load() - before;
+    }
+
+    void printTable (const std::map<std::string, double>& ns)
+    {
+        const auto find = [&] (const std::string& name) { auto it = ns.find (name); return it == ns.end() ? -1.0 : it->second; };
+        const double fftw = find ("fftwBlock/fftw");
+
+        std::printf ("\nPer stereo 512-sample block (median real time)\n");
+        std::printf ("  %-34s %10s %10s\n", "", "us", "x FFTW");
+
+        for (const char* name : { "engineBlock/avx2", "engineBlock/sse2", "engineBlock/scalar", "oracleBlock",
+                                  "fftwBlock/fftw", "fftwBlock/memoryPassesOnly" })
+        {
+            const double t = find (name);
+
+            if (t > 0.0)
+                std::printf ("  %-34s %10.2f %10.2f\n", name, t / 1000.0, fftw > 0.0 ? t / fftw : 0.0);
+        }
+
+        const double rebuild = find ("createShape/rebuild"), unchanged = find ("createShape/unchanged");
+
+        if (rebuild > 0.0)
+            std::printf ("  %-34s %10.2f   (unchanged argument: %.3f us)\n", "createShape, new argument", rebuild / 1000.0, unchanged / 1000.0);
+
+       #if VX_BENCH_PROCESSOR
+        std::printf ("\nprocessBlock, stereo, ns per sample frame\n");
+        std::printf ("  %-10s %10s %10s %14s\n", "", "64", "512", "64 / 512");
+
+        for (const char* kind : { "static", "moving" })
+        {
+            const double at64 = find (std::string ("processBlock/") + kind + "/64") / 64.0;
+            const double at512 = find (std::string ("processBlock/") + kind + "/512") / 512.0;
+            std::printf ("  %-10s %10.2f %10.2f %14.3f\n", kind, at64, at512, at512 > 0.0 ? at64 / at512 : 0.0);
+        }
+
+        const double many = find ("processBlockInstances/256") / (256.0 * 64.0);
+
+        if (many > 0.0)
+            std::printf ("  %-10s %10.2f   (256 instances in turn, static)\n", "many", many);
+
+        std::printf ("\nInstances in real time on one core at 44.1 kHz, 64-sample buffers\n");
+
+        for (auto [label, name, divisor] : { std::tuple { "one instance, static parameters", "processBlock/static/64", 64.0 },
+                                             std::tuple { "one instance, moving parameters", "processBlock/moving/64", 64.0 },
+                                             std::tuple { "256 instances in turn, static parameters", "processBlockInstances/256", 256.0 * 64.0 } })
+        {
+            const double perSample = find (name) / divisor;
+
+            if (perSample > 0.0)
+                std::printf ("  %-42s %8.0f\n", label, 1.0e9 / (perSample * 44100.0));
+        }
+
+        const auto processorBytes = heapBytesOf ([]
+        {
+            static std::vector<std::unique_ptr<VXPluginAudioProcessor>> kept;
+            kept.push_back (makeRunningProcessor (512));
+        });
+        std::printf ("Heap per plug-in instance (processor prepared for 512-sample buffers): %lld bytes (%.1f KiB) + sizeof %zu\n",
+                     processorBytes, (double) processorBytes / 1024.0, sizeof (VXPluginAudioProcessor));
+       #endif
+
+        const auto engineBytes = heapBytesOf ([]
+        {
+            static std::vector<std::unique_ptr<vxRoraza>> kept;
+            kept.reserve (2);
+            kept.push_back (std::make_unique<vxRoraza> (N, B));
+        });
+        std::printf ("Heap per engine (vxRoraza 1024/512, included above): %lld bytes (%.1f KiB)\n",
+                     engineBytes, (double) engineBytes / 1024.0);
+    }
+}
+
+int main (int argc, char** argv)
+{
+    benchmark::Initialize (&argc, argv);
+
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+
+    TableReporter reporter;
+    benchmark::RunSpecifiedBenchmarks (&reporter);
+    printTable (reporter.nanoseconds);
+    benchmark::Shutdown();
+    return 0;
+}
