@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets (clang's libFuzzer with the address and
+# undefined-behaviour sanitizers) and runs each one for a bounded time:
+#   run-fuzzers.sh [seconds-per-fuzzer]      (default 60)
+#
+# The fuzzers are the folders of tests/fuzz/corpus/; fuzzer <name> is the
+# target vx_fuzz_<name>. Each one first runs every input in
+# tests/fuzz/regressions/<name>/ once, then fuzzes a fresh copy of its seed
+# corpus and its regression inputs. Any finding (sanitizer report, broken
+# invariant, timeout, memory limit) fails the script; the input that caused
+# it is left in <build>/findings/<name>/ and belongs, once fixed, in the
+# regressions folder. Works as root or, for the package step, through sudo.
+set -euo pipefail
+
+seconds="${1:-60}"
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="${VX_FUZZ_BUILD_DIR:-$root/build-fuzz}"
+fuzzdir="$root/tests/fuzz"
+
+packages=(
+    build-essential cmake ninja-build pkg-config ccache
+    juce-modules-source juce-tools fst-dev
+    # libFuzzer and the sanitizer runtimes
+    clang libclang-rt-14-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$p")
+    fi
+done
+
+if ((${#missing[@]})); then
+    sudo=()
+    if [[ $EUID -ne 0 ]]; then
+        command -v sudo >/dev/null || { echo "run-fuzzers: run as root or install sudo" >&2; exit 1; }
+        sudo=(sudo)
+    fi
+    echo "run-fuzzers: installing ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    "${sudo[@]}" apt-get update -qq
+    "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" > /dev/null
+fi
+
+# Largest input each fuzzer generates: a bank must fit a whole factory bank.
+max_len_of() {
+    case "$1" in
+        bank_reader) echo 131072 ;;
+        preset_reader) echo 8192 ;;
+        *) echo 4096 ;;
+    esac
+}
+
+fuzzers=()
+for dir in "$fuzzdir"/corpus/*/; do
+    fuzzers+=("$(basename "$dir")")
+done
+
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DVX_BUILD_FUZZERS=ON -DVX_BUILD_TESTS=OFF -DVX_BUILD_BENCHMARKS=OFF -DVX_BUILD_TOOLS=OFF > /dev/null
+start=$SECONDS
+cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" --target "${fuzzers[@]/#/vx_fuzz_}"
+echo "run-fuzzers: build took $((SECONDS - start)) s"
+
+failed=()
+summary=()
+
+for name in "${fuzzers[@]}"; do
+    exe="$build/tests/fuzz/vx_fuzz_$name"
+    findings="$build/findings/$name"
+    work="$build/fuzz-corpus/$name"
+    log="$build/fuzz-$name.log"
+    rm -rf "$work" "$findings"
+    mkdir -p "$work" "$findings"
+
+    options=(-max_len="$(max_len_of "$name")" -timeout=30 -rss_limit_mb=2048 -artifact_prefix="$findings/")
+
+    mapfile -t regressions < <(find "$fuzzdir/regressions/$name" -type f 2>/dev/null | sort)
+
+    if ((${#regressions[@]})); then
+        echo "run-fuzzers: $name: ${#regressions[@]} regression inputs"
+        if ! "$exe" "${options[@]}" "${regressions[@]}" > "$log" 2>&1; then
+            tail -n 40 "$log"
+            failed+=("$name (regression input)")
+            summary+=("$name: a regression input fails")
+            continue
+        fi
+        cp "${regressions[@]}" "$work/"
+    fi
+
+    cp "$fuzzdir/corpus/$name"/* "$work/"
+
+    echo "run-fuzzers: $name: fuzzing for $seconds s"
+    if "$exe" "${options[@]}" -max_total_time="$seconds" -print_final_stats=1 "$work" > "$log" 2>&1; then
+        result="clean"
+    else
+        tail -n 60 "$log"
+        result="FINDING in $findings"
+        failed+=("$name")
+    fi
+
+    executions="$(grep -o 'stat::number_of_executed_units: [0-9]*' "$log" | grep -o '[0-9]*$' || echo "?")"
+    summary+=("$name: $executions executions in $seconds s, $result")
+done
+
+echo "run-fuzzers: results"
+printf '  %s\n' "${summary[@]}"
+
+if ((${#failed[@]})); then
+    echo "run-fuzzers: findings in ${failed[*]}" >&2
+    exit 1
+fi
