@@ -21,7 +21,8 @@
 class vxSTR
 {
 public:
-    /** Allocates the four arrays of fftSize floats, all zero. */
+    /** Allocates the accumulator and the scratch arrays (fftSize floats each,
+        one more for the transform's work array), all zero. */
     vxSTR (int fftSize, int blockSize, int overlapSize);
     ~vxSTR();
 
