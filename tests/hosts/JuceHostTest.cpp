@@ -56,11 +56,13 @@ namespace
         return load (format, VX_VST3_BUNDLE);
     }
 
-    /** Renders the shared scenario: parameters set first, then blocks. */
-    std::vector<float> render (juce::AudioPluginInstance& instance)
+    /** Renders the shared scenario: parameters set first (unless the instance
+        is to keep its own), then blocks. */
+    std::vector<float> render (juce::AudioPluginInstance& instance, bool setParameters = true)
     {
-        for (const auto& [index, value] : vxscenario::parameters())
-            findParameter (instance, parameterNames[index])->setValue (value);
+        if (setParameters)
+            for (const auto& [index, value] : vxscenario::parameters())
+                findParameter (instance, parameterNames[index])->setValue (value);
 
         auto left = vxscenario::input (0);
         auto right = vxscenario::input (1);
@@ -228,6 +230,48 @@ TEST (Lv2Host, RenderEqualsTheProcessorInProcess)
 
     // The host reads the latency port after the plug-in has run.
     EXPECT_EQ (instance->getLatencySamples(), 1024);
+}
+
+TEST (Lv2Host, StateRestoresTheProjectExactly)
+{
+    juce::LV2PluginFormat format;
+    format.searchPathsForPlugins (juce::FileSearchPath (VX_LV2_FOLDER), true, false);
+    auto source = load (format, VX_LV2_URI);
+    ASSERT_NE (source, nullptr);
+
+    for (int k = 0; k < 15; ++k)
+        findParameter (*source, parameterNames[k])->setValue ((float) ((33 * 15 + k) % 101) / 100.0f);
+
+    findParameter (*source, "On-Off")->setValue (1.0f);
+
+    // Parameter changes reach an LV2 plug-in with the next run.
+    auto runOnce = [] (juce::AudioPluginInstance& instance)
+    {
+        juce::AudioBuffer<float> buffer (2, vxscenario::blockSize);
+        buffer.clear();
+        juce::MidiBuffer midi;
+        instance.processBlock (buffer, midi);
+    };
+
+    runOnce (*source);
+    juce::MemoryBlock state;
+    source->getStateInformation (state);
+    ASSERT_GT (state.getSize(), 0u);
+
+    auto restored = load (format, VX_LV2_URI);
+    ASSERT_NE (restored, nullptr);
+    restored->setStateInformation (state.getData(), (int) state.getSize());
+    runOnce (*restored);
+
+    // Every slot, name and the current program come back...
+    juce::MemoryBlock again;
+    restored->getStateInformation (again);
+    EXPECT_TRUE (again == state);
+
+    // ... and so do the live values: both instances sound the same. (The
+    // host's own copies of the parameter values are not refreshed by a
+    // state restore, so they are not what is compared.)
+    EXPECT_EQ (render (*restored, false), render (*source, false));
 }
 
 int main (int argc, char** argv)
