@@ -16,7 +16,7 @@
 #include "DspTestHelpers.h"
 #include "oracle/OracleFourier.h"
 #include "oracle/OracleImager.h"
-#include "oracle/OracleSpectralTransfer.h"
+#include "oracle/OracleTransfer.h"
 
 #include <gtest/gtest.h>
 

@@ -215,7 +215,7 @@ int main (int argc, char** argv)
     special.process (4096, 0, false, 0.1f, 1.0f);
     special.setParameterBits (3, 1e30f);
     special.process (4096, 1, false, 0.1f, 1.0f);
-    write ("special-values", special);
+    write ("extreme-values", special);
 
     Script programs;
     programs.renameProgram (3, "Three");

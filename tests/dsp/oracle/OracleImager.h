@@ -1,6 +1,6 @@
 #pragma once
 
-#include "OracleSpectralTransfer.h"
+#include "OracleTransfer.h"
 #include "vxEffect.h"
 
 #include <cmath>
