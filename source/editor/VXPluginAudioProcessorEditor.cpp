@@ -24,6 +24,14 @@ namespace
         return (int) x;
     }
 
+    /** The zigzag's line count for a shape value in percent: the truncated
+        value plus 4, saturated like the truncation itself. */
+    int zigzagLines (double percent) noexcept
+    {
+        const int truncated = truncateToInt (percent);
+        return truncated > std::numeric_limits<int>::max() - 4 ? std::numeric_limits<int>::max() : truncated + 4;
+    }
+
     /** The sweep arrow's fraction, 0..1. Parameter values outside that range
         (never clamped by the processor) are held at its ends, NaN at 0, so the
         arrow's pixel length stays a representable int. */
@@ -80,13 +88,13 @@ VXPluginAudioProcessorEditor::VXPluginAudioProcessorEditor (VXPluginAudioProcess
     addAndMakeVisible (shapeWaveform.get());
     shapeWaveform->setBounds (25, 74, 650, 94);
     shapeWaveform->setHeight (truncateToInt (p[imageDepth] * 75.0f));
-    shapeWaveform->setLines (truncateToInt (p[shape] * 100.0f) + 4);
+    shapeWaveform->setLines (zigzagLines (p[shape] * 100.0f));
 
     shape2Waveform = std::make_unique<vxGUIWaveform>();
     addChildComponent (shape2Waveform.get());
     shape2Waveform->setBounds (25, 170, 650, 94);
     shape2Waveform->setHeight (truncateToInt (p[imageDepth] * 75.0f));
-    shape2Waveform->setLines (truncateToInt (p[shape2] * 100.0f) + 4);
+    shape2Waveform->setLines (zigzagLines (p[shape2] * 100.0f));
 
     sweepArrow = std::make_unique<vxGUIArrowHorizontalRight>();
     addAndMakeVisible (sweepArrow.get());
@@ -306,13 +314,13 @@ void VXPluginAudioProcessorEditor::sliderValueChanged (juce::Slider* slider)
     else if (slider == shapeSlider.get())
     {
         sendParameter (shape, percent);
-        shapeWaveform->setLines (truncateToInt (v) + 4);
+        shapeWaveform->setLines (zigzagLines (v));
         repaint();
     }
     else if (slider == shape2Slider.get())
     {
         sendParameter (shape2, percent);
-        shape2Waveform->setLines (truncateToInt (v) + 4);
+        shape2Waveform->setLines (zigzagLines (v));
         repaint();
     }
     else if (slider == speedSlider.get())
@@ -461,10 +469,10 @@ void VXPluginAudioProcessorEditor::timerCallback()
     shape2Waveform->setHeight (height);
 
     showOnSlider (*shapeSlider, (double) p[shape] * 100.0);
-    shapeWaveform->setLines (truncateToInt (shapeSlider->getValue()) + 4);
+    shapeWaveform->setLines (zigzagLines (shapeSlider->getValue()));
 
     showOnSlider (*shape2Slider, (double) p[shape2] * 100.0);
-    shape2Waveform->setLines (truncateToInt (shape2Slider->getValue()) + 4);
+    shape2Waveform->setLines (zigzagLines (shape2Slider->getValue()));
 
     showOnSlider (*sweepSlider, (double) p[sweep] * 100.0);
     sweepArrow->setValue (arrowFraction ((float) (sweepSlider->getValue() / 100.0)));
