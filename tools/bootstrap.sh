@@ -29,24 +29,8 @@ packages=(
     xvfb xauth xdotool imagemagick
 )
 
-missing=()
-for p in "${packages[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-        missing+=("$p")
-    fi
-done
-
-if ((${#missing[@]})); then
-    sudo=()
-    if [[ $EUID -ne 0 ]]; then
-        command -v sudo >/dev/null || { echo "bootstrap: run as root or install sudo" >&2; exit 1; }
-        sudo=(sudo)
-    fi
-    echo "bootstrap: installing ${missing[*]}"
-    export DEBIAN_FRONTEND=noninteractive
-    "${sudo[@]}" apt-get update -qq
-    "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" > /dev/null
-fi
+source "$root/tools/packages.sh"
+ensure_packages bootstrap "${packages[@]}"
 
 jobs="$(nproc 2>/dev/null || echo 2)"
 

@@ -24,24 +24,8 @@ packages=(
     clang libclang-rt-14-dev
 )
 
-missing=()
-for p in "${packages[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-        missing+=("$p")
-    fi
-done
-
-if ((${#missing[@]})); then
-    sudo=()
-    if [[ $EUID -ne 0 ]]; then
-        command -v sudo >/dev/null || { echo "run-fuzzers: run as root or install sudo" >&2; exit 1; }
-        sudo=(sudo)
-    fi
-    echo "run-fuzzers: installing ${missing[*]}"
-    export DEBIAN_FRONTEND=noninteractive
-    "${sudo[@]}" apt-get update -qq
-    "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" > /dev/null
-fi
+source "$root/tools/packages.sh"
+ensure_packages run-fuzzers "${packages[@]}"
 
 # Largest input each fuzzer generates: a bank must fit a whole factory bank.
 max_len_of() {
