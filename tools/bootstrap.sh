@@ -17,6 +17,8 @@ packages=(
     build-essential cmake ninja-build pkg-config ccache
     # the framework (pulls in the GTK, WebKit, ALSA, FreeType and X11 headers)
     juce-modules-source juce-tools
+    # Xlib for the host tests that give editors a parent window
+    libx11-dev
     # the VST 2.4 interface headers
     fst-dev
     # fonts for the artwork and the editor's text

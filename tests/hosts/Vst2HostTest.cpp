@@ -1,99 +1,14 @@
-// A small VST 2.4 host: loads the built plug-in with dlopen, creates it
-// through VSTPluginMain with a host callback of its own and checks what a
-// host sees through the AEffect record and its dispatcher.
+// Checks what a VST 2.4 host sees of the plug-in through the AEffect record
+// and its dispatcher.
 
-#include <pluginterfaces/fst/fst.h>
+#include "Vst2Host.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
-#include <dlfcn.h>
-#include <string>
-#include <vector>
 
-#ifndef VX_VST2_PLUGIN_PATH
- #error "VX_VST2_PLUGIN_PATH must name the built plug-in"
-#endif
-
-namespace
-{
-    using Effect = t_fstEffect;
-    using EntryPoint = Effect* (*) (audioMasterCallback);
-
-    t_fstPtrInt hostCallback (Effect*, int opcode, int, t_fstPtrInt, void* const, float)
-    {
-        return opcode == audioMasterVersion ? 2400 : 0;
-    }
-
-    class Vst2Plugin
-    {
-    public:
-        Vst2Plugin()
-        {
-            library = dlopen (VX_VST2_PLUGIN_PATH, RTLD_NOW | RTLD_LOCAL);
-
-            if (library == nullptr)
-                return;
-
-            if (auto entry = reinterpret_cast<EntryPoint> (dlsym (library, "VSTPluginMain")))
-                effect = entry (hostCallback);
-
-            if (effect != nullptr)
-                call (effOpen);
-        }
-
-        ~Vst2Plugin()
-        {
-            if (effect != nullptr)
-            {
-                call (effMainsChanged, 0, 0);
-                call (effClose);
-            }
-            // The library stays loaded: the framework keeps process-wide state.
-        }
-
-        t_fstPtrInt call (int opcode, int index = 0, t_fstPtrInt value = 0, void* ptr = nullptr, float opt = 0.0f)
-        {
-            return effect->dispatcher (effect, opcode, index, value, ptr, opt);
-        }
-
-        std::string text (int opcode, int index = 0)
-        {
-            char buffer[256] = {};
-            call (opcode, index, 0, buffer);
-            return buffer;
-        }
-
-        void prepare (float rate, int blockSize)
-        {
-            call (effSetSampleRate, 0, 0, nullptr, rate);
-            call (effSetBlockSize, 0, blockSize);
-            call (effMainsChanged, 0, 1);
-        }
-
-        std::vector<char> chunk (int index)
-        {
-            void* data = nullptr;
-            const auto size = call (effGetChunk, index, 0, &data);
-            const auto* bytes = static_cast<const char*> (data);
-            return size > 0 && bytes != nullptr ? std::vector<char> (bytes, bytes + size) : std::vector<char>();
-        }
-
-        void setChunk (int index, std::vector<char> data)
-        {
-            call (effSetChunk, index, (t_fstPtrInt) data.size(), data.data());
-        }
-
-        void* library = nullptr;
-        Effect* effect = nullptr;
-    };
-
-    std::int32_t fourCC (const char* s)
-    {
-        return (std::int32_t) (((unsigned) s[0] << 24) | ((unsigned) s[1] << 16) | ((unsigned) s[2] << 8) | (unsigned) s[3]);
-    }
-}
+using namespace vxvst2;
 
 TEST (Vst2Host, Identity)
 {

@@ -1,0 +1,107 @@
+#pragma once
+
+// A small VST 2.4 host: loads the built plug-in with dlopen, creates it
+// through VSTPluginMain with a host callback of its own and talks to it
+// through the AEffect record and its dispatcher.
+
+#include <pluginterfaces/fst/fst.h>
+
+#include <cstdint>
+#include <dlfcn.h>
+#include <string>
+#include <vector>
+
+#ifndef VX_VST2_PLUGIN_PATH
+ #error "VX_VST2_PLUGIN_PATH must name the built plug-in"
+#endif
+
+namespace vxvst2
+{
+    using Effect = t_fstEffect;
+    using EntryPoint = Effect* (*) (audioMasterCallback);
+
+    inline t_fstPtrInt hostCallback (Effect*, int opcode, int, t_fstPtrInt, void* const, float)
+    {
+        return opcode == audioMasterVersion ? 2400 : 0;
+    }
+
+    class Vst2Plugin
+    {
+    public:
+        Vst2Plugin()
+        {
+            library = dlopen (VX_VST2_PLUGIN_PATH, RTLD_NOW | RTLD_LOCAL);
+
+            if (library == nullptr)
+                return;
+
+            if (auto entry = reinterpret_cast<EntryPoint> (dlsym (library, "VSTPluginMain")))
+                effect = entry (hostCallback);
+
+            if (effect != nullptr)
+                call (effOpen);
+        }
+
+        ~Vst2Plugin()
+        {
+            if (effect != nullptr)
+            {
+                call (effMainsChanged, 0, 0);
+                call (effClose);
+            }
+            // The library stays loaded: the framework keeps process-wide state.
+        }
+
+        t_fstPtrInt call (int opcode, int index = 0, t_fstPtrInt value = 0, void* ptr = nullptr, float opt = 0.0f)
+        {
+            return effect->dispatcher (effect, opcode, index, value, ptr, opt);
+        }
+
+        std::string text (int opcode, int index = 0)
+        {
+            char buffer[256] = {};
+            call (opcode, index, 0, buffer);
+            return buffer;
+        }
+
+        void prepare (float rate, int blockSize)
+        {
+            call (effSetSampleRate, 0, 0, nullptr, rate);
+            call (effSetBlockSize, 0, blockSize);
+            call (effMainsChanged, 0, 1);
+        }
+
+        std::vector<char> chunk (int index)
+        {
+            void* data = nullptr;
+            const auto size = call (effGetChunk, index, 0, &data);
+            const auto* bytes = static_cast<const char*> (data);
+            return size > 0 && bytes != nullptr ? std::vector<char> (bytes, bytes + size) : std::vector<char>();
+        }
+
+        void setChunk (int index, std::vector<char> data)
+        {
+            call (effSetChunk, index, (t_fstPtrInt) data.size(), data.data());
+        }
+
+        void set (int index, float value)          { effect->setParameter (effect, index, value); }
+        float get (int index)                      { return effect->getParameter (effect, index); }
+
+        /** One processReplacing call on separate input and output buffers. */
+        void process (float* inLeft, float* inRight, float* outLeft, float* outRight, int numSamples)
+        {
+            float* in[] = { inLeft, inRight };
+            float* out[] = { outLeft, outRight };
+            effect->processReplacing (effect, in, out, numSamples);
+        }
+
+        void* library = nullptr;
+        Effect* effect = nullptr;
+    };
+
+    inline std::int32_t fourCC (const char* s)
+    {
+        return (std::int32_t) (((unsigned) s[0] << 24) | ((unsigned) s[1] << 16) | ((unsigned) s[2] << 8) | (unsigned) s[3]);
+    }
+}
+
