@@ -1,61 +1,17 @@
 // Loads the built VST3 and LV2 plug-ins with the framework's own plug-in
 // hosts and checks what such a host sees and hears.
 
-#include "HostScenario.h"
+#include "JuceHost.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#ifndef VX_VST3_BUNDLE
- #error "VX_VST3_BUNDLE must name the built VST3 bundle"
-#endif
+using namespace vxhost;
 
 namespace
 {
-    const char* const parameterNames[] = { "Image Depth", "Shape", "Shape2", "Sweep", "Speed", "Position", "On-Off",
-                                           "Left-On-Off", "Right-On-Off", "Stereo-On-Off", "Morph-On-Off",
-                                           "Freeze-On-Off", "Normal-On-Off", "Strong-On-Off", "Gain" };
-
-    const float parameterDefaults[] = { 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.6666667f };
-
-    std::unique_ptr<juce::AudioPluginInstance> load (juce::AudioPluginFormat& format, const juce::String& identifier)
-    {
-        juce::OwnedArray<juce::PluginDescription> types;
-        format.findAllTypesForFile (types, identifier);
-
-        if (types.isEmpty())
-            return nullptr;
-
-        juce::String error;
-        auto instance = format.createInstanceFromDescription (*types[0], vxscenario::sampleRate, vxscenario::blockSize, error);
-
-        if (instance != nullptr)
-        {
-            instance->enableAllBuses();
-            instance->prepareToPlay (vxscenario::sampleRate, vxscenario::blockSize);
-        }
-
-        return instance;
-    }
-
-    /** The plug-in's own parameter (not one the format adds) by its name. */
-    juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instance, const juce::String& name)
-    {
-        for (auto* p : instance.getParameters())
-            if (p->getName (100) == name)
-                return p;
-
-        return nullptr;
-    }
-
-    std::unique_ptr<juce::AudioPluginInstance> loadVst3()
-    {
-        static juce::VST3PluginFormat format;
-        return load (format, VX_VST3_BUNDLE);
-    }
-
     /** Renders the shared scenario: parameters set first (unless the instance
         is to keep its own), then blocks. */
     std::vector<float> render (juce::AudioPluginInstance& instance, bool setParameters = true)

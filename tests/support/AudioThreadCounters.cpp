@@ -3,7 +3,10 @@
 #if ! defined (__SANITIZE_ADDRESS__) && ! defined (__SANITIZE_THREAD__)
 
 #include <cstdlib>
+#include <cstring>
 #include <dlfcn.h>
+#include <execinfo.h>
+#include <initializer_list>
 #include <pthread.h>
 
 namespace
@@ -13,10 +16,37 @@ namespace
     thread_local bool counting = false;
     thread_local vxrt::Counts counts;
 
-    void countAllocation() noexcept
+    // Records the call stack of an event; inlined into each interposed
+    // function, so the first frame is that function.
+    __attribute__ ((always_inline)) inline void record (bool isLock, const void* mutex) noexcept
+    {
+        if (counts.numEvents >= vxrt::Counts::maxEvents)
+            return;
+
+        auto& event = counts.events[counts.numEvents++];
+        event.isLock = isLock;
+        event.mutex = mutex;
+        counting = false; // the unwinder must not count itself
+        event.numFrames = backtrace (event.frames, vxrt::Event::maxFrames);
+        counting = true;
+    }
+
+    __attribute__ ((always_inline)) inline void countAllocation() noexcept
     {
         if (counting)
+        {
             ++counts.allocations;
+            record (false, nullptr);
+        }
+    }
+
+    bool isRuntimeLibrary (const char* path) noexcept
+    {
+        for (const char* name : { "/libc.so", "/libstdc++.so", "/libgcc_s.so", "/libm.so", "/libpthread.so", "/ld-linux" })
+            if (std::strstr (path, name) != nullptr)
+                return true;
+
+        return false;
     }
 }
 
@@ -24,6 +54,14 @@ namespace vxrt
 {
     void startCounting() noexcept
     {
+        // The first backtrace() loads the unwinder: do that before counting.
+        static const bool unwinderLoaded = []
+        {
+            void* frames[2];
+            return backtrace (frames, 2) > 0;
+        }();
+        (void) unwinderLoaded;
+
         counts = {};
         counting = true;
     }
@@ -32,6 +70,48 @@ namespace vxrt
     {
         counting = false;
         return counts;
+    }
+
+    Counts::Share Counts::madeBy (const char* objectName) const
+    {
+        Share share;
+
+        for (int e = 0; e < numEvents; ++e)
+        {
+            const auto& event = events[e];
+
+            // Frame 0 is the interposed function itself.
+            for (int f = 1; f < event.numFrames; ++f)
+            {
+                Dl_info info {};
+
+                if (dladdr (event.frames[f], &info) == 0 || info.dli_fname == nullptr || isRuntimeLibrary (info.dli_fname))
+                    continue;
+
+                if (std::strstr (info.dli_fname, objectName) != nullptr)
+                {
+                    if (! event.isLock)
+                    {
+                        ++share.allocations;
+                    }
+                    else
+                    {
+                        ++share.locks;
+                        bool known = false;
+
+                        for (int i = 0; i < share.numMutexes; ++i)
+                            known = known || share.mutexes[i] == event.mutex;
+
+                        if (! known && share.numMutexes < maxMutexes)
+                            share.mutexes[share.numMutexes++] = event.mutex;
+                    }
+                }
+
+                break;
+            }
+        }
+
+        return share;
     }
 }
 
@@ -102,6 +182,8 @@ extern "C" int pthread_mutex_lock (pthread_mutex_t* mutex)
 
         if (! known && counts.numMutexes < vxrt::Counts::maxMutexes)
             counts.mutexes[counts.numMutexes++] = mutex;
+
+        record (true, mutex);
     }
 
     return real (mutex);
