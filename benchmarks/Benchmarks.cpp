@@ -360,6 +360,62 @@ static void processBlock (benchmark::State& state, bool moving)
 BENCHMARK_CAPTURE (processBlock, static, false)->Arg (64)->Arg (512);
 BENCHMARK_CAPTURE (processBlock, moving, true)->Arg (64)->Arg (512);
 
+// Loud input, then state.range(0) seconds of silence, then timed: 512-sample
+// callbacks of silence, the engine in its heaviest settings (strong mode,
+// morph, deep image, moving sweep). With 0 the timing starts right after the
+// loud part, with 180 after three minutes of silence: had the tails decayed
+// through subnormal numbers, the later figure would be the larger. The
+// counter "nonzero" counts output samples that are not exactly zero in the
+// timed calls (0 once the tails have gone).
+static void silenceAfterLoud (benchmark::State& state)
+{
+    const int seconds = (int) state.range (0);
+    constexpr int hostBuffer = 512;
+    auto p = makeRunningProcessor (hostBuffer);
+
+    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+    p->setParameter (vxparams::imageDepth, 1.0f);
+    p->setParameter (vxparams::strongOnOff, 1.0f);
+    p->setParameter (vxparams::morphOnOff, 1.0f);
+    p->setParameter (vxparams::speed, 1.0f);
+    p->setParameter (vxparams::gain, 1.0f);
+    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
+    juce::AudioBuffer<float> buffer (2, hostBuffer);
+    juce::MidiBuffer midi;
+    const auto loud = noise (2 * (size_t) hostBuffer, 17u);
+
+    for (int call = 0; call < 2 * 44100 / hostBuffer; ++call)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < hostBuffer; ++i)
+                buffer.setSample (ch, i, 2.0f * loud[(size_t) (ch * hostBuffer + i)]);
+
+        p->processBlock (buffer, midi);
+    }
+
+    for (long call = 0; call < (long) seconds * 44100 / hostBuffer; ++call)
+    {
+        buffer.clear();
+        p->processBlock (buffer, midi);
+    }
+
+    double nonzero = 0.0;
+
+    for (auto _ : state)
+    {
+        buffer.clear();
+        p->processBlock (buffer, midi);
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < hostBuffer; ++i)
+                nonzero += buffer.getSample (ch, i) != 0.0f ? 1.0 : 0.0;
+    }
+
+    state.counters["nonzero"] = nonzero;
+}
+BENCHMARK (silenceAfterLoud)->Arg (0)->Arg (180)->Unit (benchmark::kMicrosecond);
+
 // Many instances on one core: every iteration runs one 64-sample callback on
 // each of state.range(0) processors in turn, static parameters, so their
 // state no longer fits the caches as it does for one instance.

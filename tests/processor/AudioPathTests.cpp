@@ -326,3 +326,51 @@ TEST (AudioPath, ExtremeParameterValuesStayDefined)
         EXPECT_EQ (out.left.size(), in.left.size());
     }
 }
+
+TEST (AudioPath, LoudInputThenSilenceDecaysToExactZero)
+{
+    // The engine in its heaviest settings; after loud input, "silence" that is
+    // true zeros or subnormal dust. Once the last loud block has left (the
+    // latency plus one block), every output sample is exactly zero: no tail
+    // decays through subnormal numbers.
+    const float dust = 1.0e-40f;
+    ASSERT_EQ (std::fpclassify (dust), FP_SUBNORMAL);
+
+    for (float quiet : { 0.0f, dust })
+    {
+        auto p = makeProcessor();
+        set (*p, vxparams::onOff, 1.0f);
+        set (*p, vxparams::imageDepth, 1.0f);
+        set (*p, vxparams::strongOnOff, 1.0f);
+        set (*p, vxparams::morphOnOff, 1.0f);
+        set (*p, vxparams::speed, 1.0f);
+        set (*p, vxparams::sweep, 1.0f);
+        set (*p, vxparams::gain, 1.0f);
+
+        const size_t loudLength = 44100, quietLength = 10 * 44100;
+        auto in = noiseStereo (loudLength + quietLength, 21u);
+
+        for (size_t i = 0; i < loudLength; ++i)
+        {
+            in.left[i] *= 4.0f;
+            in.right[i] *= 4.0f;
+        }
+
+        for (size_t i = loudLength; i < in.left.size(); ++i)
+        {
+            in.left[i] = (i % 2 == 0) ? quiet : -quiet;
+            in.right[i] = quiet;
+        }
+
+        const auto out = stream (*p, in, 256);
+        const auto silentFrom = nextBlockBoundary (loudLength) + 1024 + 512;
+        size_t lastNonZero = 0;
+
+        for (size_t i = 0; i < out.left.size(); ++i)
+            if (out.left[i] != 0.0f || out.right[i] != 0.0f)
+                lastNonZero = i;
+
+        EXPECT_GT (lastNonZero, loudLength) << "the loud part is heard, delayed";
+        EXPECT_LT (lastNonZero, silentFrom) << "quiet input " << quiet;
+    }
+}

@@ -189,4 +189,14 @@ extern "C" int pthread_mutex_lock (pthread_mutex_t* mutex)
     return real (mutex);
 }
 
+#else
+
+// Nothing is interposed; the tests that count skip themselves.
+namespace vxrt
+{
+    void startCounting() noexcept {}
+    Counts stopCounting() noexcept { return {}; }
+    Counts::Share Counts::madeBy (const char*) const { return {}; }
+}
+
 #endif
