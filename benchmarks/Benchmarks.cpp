@@ -416,6 +416,33 @@ static void silenceAfterLoud (benchmark::State& state)
 }
 BENCHMARK (silenceAfterLoud)->Arg (0)->Arg (180)->Unit (benchmark::kMicrosecond);
 
+// A whole bank (128 programs and their names) written and read back, as a
+// host saves and restores a project.
+static void bankState (benchmark::State& state, bool restore)
+{
+    auto p = makeRunningProcessor (512);
+    juce::MemoryBlock bank;
+    p->getStateInformation (bank);
+
+    for (auto _ : state)
+    {
+        if (restore)
+        {
+            p->setStateInformation (bank.getData(), (int) bank.getSize());
+        }
+        else
+        {
+            juce::MemoryBlock written;
+            p->getStateInformation (written);
+            benchmark::DoNotOptimize (written.getData());
+        }
+    }
+
+    state.counters["bytes"] = (double) bank.getSize();
+}
+BENCHMARK_CAPTURE (bankState, write, false)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (bankState, read, true)->Unit (benchmark::kMillisecond);
+
 // Many instances on one core: every iteration runs one 64-sample callback on
 // each of state.range(0) processors in turn, static parameters, so their
 // state no longer fits the caches as it does for one instance.

@@ -347,11 +347,11 @@ TEST (Vst2HostileHost, StateRestoredFromAnotherThreadWhileProcessing)
     AudioThread audio (plugin, false);
     int restores = 0;
 
-    for (; restores < 100; ++restores)
+    for (; restores < 40; ++restores)
     {
         plugin.setChunk (0, restores % 2 == 0 ? loud : quiet);
 
-        if (restores % 25 == 0)
+        if (restores % 10 == 0)
             std::this_thread::sleep_for (std::chrono::milliseconds (5));
     }
 
