@@ -260,7 +260,7 @@ void VXPluginAudioProcessor::setStateInformation (const void* data, int sizeInBy
         applyBankDocument (*bank);
 }
 
-void VXPluginAudioProcessor::applyBankDocument (const juce::XmlElement& document)
+void VXPluginAudioProcessor::applyBankDocument (juce::XmlElement& document)
 {
     const vxstate::Attributes bank (document);
 

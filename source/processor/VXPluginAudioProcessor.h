@@ -131,7 +131,7 @@ public:
     int editorHeight = 346;
 
 private:
-    void applyBankDocument (const juce::XmlElement& bank);
+    void applyBankDocument (juce::XmlElement& bank);
     void processSamples (juce::AudioBuffer<float>& buffer); // each sample pair through vxProcess, in place
     void endHostBypass() noexcept;
     bool isValidProgram (int index) const noexcept { return index >= 0 && index < numPrograms; }

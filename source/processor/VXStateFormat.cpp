@@ -253,10 +253,19 @@ void writeContainer (const juce::XmlElement& document, juce::MemoryBlock& destin
     juce::AudioProcessor::copyXmlToBinary (document, destination);
 }
 
-Attributes::Attributes (const juce::XmlElement& element)
+Attributes::Attributes (juce::XmlElement& element)
 {
-    for (int i = 0; i < element.getNumAttributes(); ++i)
-        values.emplace (element.getAttributeName (i).toLowerCase(), element.getAttributeValue (i));
+    for (;;)
+    {
+        // Copies: removing the attribute frees what these refer to.
+        const juce::String name = element.getAttributeName (0);
+
+        if (name.isEmpty())
+            break; // no attribute left (a parsed name is never empty)
+
+        values.emplace (name.toLowerCase(), element.getAttributeValue (0));
+        element.removeAttribute (name); // the first with this name: this one
+    }
 }
 
 const juce::String* Attributes::find (const juce::String& name) const

@@ -44,11 +44,16 @@ namespace vxstate
     /** The attributes of a document's root, looked up without regard to
         letter case; where two names differ only in case, the first one in the
         document counts. Numbers read as the framework reads them: the decimal
-        number the text begins with, 0 when it begins with none. */
+        number the text begins with, 0 when it begins with none.
+
+        The attributes are taken out of the element: the framework keeps them
+        in a list where reaching the n-th one walks n nodes, so reading a bank's
+        thousands of them in place would take quadratic time, while taking the
+        first one and removing it is constant. */
     class Attributes
     {
     public:
-        explicit Attributes (const juce::XmlElement& element);
+        explicit Attributes (juce::XmlElement& element);
 
         bool contains (const juce::String& name) const;
         double getDouble (const juce::String& name, double defaultValue) const;
