@@ -14,17 +14,18 @@
 
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
+// After the test framework: Xlib defines macros it would trip over.
+#include "HostileHost.h"
 
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
-#include <malloc.h>
 #include <thread>
 
 using namespace vxvst2;
+using namespace vxhostile;
 
 namespace
 {
@@ -33,22 +34,6 @@ namespace
         imageDepth = 0, shape, shape2, sweep, speed, position, onOff, leftOnOff, rightOnOff,
         stereoOnOff, morphOnOff, freezeOnOff, normalOnOff, strongOnOff, gain
     };
-
-    constexpr int latency = 1024;
-
-    /** Deterministic noise in -amplitude..amplitude. */
-    std::vector<float> noise (size_t length, std::uint32_t seed, float amplitude = 0.5f)
-    {
-        std::vector<float> x (length);
-
-        for (auto& v : x)
-        {
-            seed = seed * 1664525u + 1013904223u;
-            v = amplitude * ((float) (seed >> 8) / 8388608.0f - 1.0f);
-        }
-
-        return x;
-    }
 
     /** The engine working hard: deep image, moving sweep, morph and strong mode. */
     void driveHard (Vst2Plugin& plugin)
@@ -88,16 +73,6 @@ namespace
         return output;
     }
 
-    /** Neither NaN, nor infinite, nor subnormal. */
-    bool allNormalOrZero (const std::vector<float>& x)
-    {
-        return std::all_of (x.begin(), x.end(), [] (float v)
-        {
-            const auto kind = std::fpclassify (v);
-            return kind == FP_NORMAL || kind == FP_ZERO;
-        });
-    }
-
     /** Empty calls. The processor takes new settings on one call in six, so
         six of them settle everything before the first sample. */
     void emptyCalls (Vst2Plugin& plugin, int count = 6)
@@ -106,27 +81,6 @@ namespace
 
         for (int i = 0; i < count; ++i)
             plugin.process (dummy, dummy + 1, dummy, dummy + 1, 0);
-    }
-
-    float peak (const std::vector<float>& x)
-    {
-        float p = 0.0f;
-
-        for (auto v : x)
-            p = std::max (p, std::abs (v));
-
-        return p;
-    }
-
-    /** The first sample (from `from`) where out is not in delayed by the
-        latency, or -1. */
-    long firstDelayMismatch (const std::vector<float>& in, const std::vector<float>& out, size_t from = latency)
-    {
-        for (size_t i = std::max (from, (size_t) latency); i < out.size(); ++i)
-            if (out[i] != in[i - latency])
-                return (long) i;
-
-        return -1;
     }
 
     /** Audio processed on a thread of its own in 256-sample calls, until
@@ -387,20 +341,12 @@ TEST (Vst2HostileHost, SixtyFourInstancesCreatedAndDestroyed)
         return allNormalOrZero (output.left) && peak (output.left) > 0.01f;
     };
 
-    // The first instances set up what the framework keeps per process.
-    for (int i = 0; i < 4; ++i)
-        ASSERT_TRUE (oneInstance());
-
-    const auto heapInUse = [] { const auto m = mallinfo2(); return (double) m.uordblks + (double) m.hblkhd; };
-    const auto before = heapInUse();
-
-    for (int i = 0; i < 64; ++i)
-        ASSERT_TRUE (oneInstance()) << "instance " << i;
-
-    const auto after = heapInUse();
+    const auto growth = heapGrowthOverSixtyFourInstances (oneInstance);
+    ASSERT_GE (growth, 0.0) << "an instance failed";
 
     // One instance holds well over 100 kB; 64 leaked ones would show.
-    EXPECT_LT (after - before, 256.0 * 1024.0) << "heap in use grew from " << before << " to " << after;
+    EXPECT_LT (growth, 256.0 * 1024.0);
+    std::cout << "heap in use grew by " << growth << " bytes over 64 instances" << std::endl;
 }
 
 //==============================================================================
@@ -458,21 +404,6 @@ TEST (Vst2HostileHost, TheProcessingCallbackNeitherAllocatesNorLocks)
     vxrt::startCounting();
     plugin.chunk (0);
     EXPECT_GT (vxrt::stopCounting().allocations, 0);
-}
-
-//==============================================================================
-namespace
-{
-    // Xlib's default error handler ends the process. Hosts install their own,
-    // as this one does: the framework sets window properties whose atoms a
-    // display without a window manager may not have.
-    std::atomic<int> xErrors { 0 };
-
-    int countXError (Display*, XErrorEvent*)
-    {
-        ++xErrors;
-        return 0;
-    }
 }
 
 // Needs a display: run under xvfb-run (see CMakeLists.txt).

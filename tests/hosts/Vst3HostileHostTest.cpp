@@ -17,63 +17,21 @@
 
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
+// After the test framework: Xlib defines macros it would trip over.
+#include "HostileHost.h"
 
 #include <atomic>
 #include <cmath>
-#include <malloc.h>
 #include <thread>
 
 using namespace vxhost;
+using namespace vxhostile;
 using namespace Steinberg;
 
 namespace
 {
-    constexpr int latency = 1024;
-
     // Part of the path of every plug-in binary (VST3 and LV2).
     constexpr const char* pluginBinaryName = "VX-Zavazi-STR";
-
-    std::vector<float> noise (size_t length, std::uint32_t seed, float amplitude = 0.5f)
-    {
-        std::vector<float> x (length);
-
-        for (auto& v : x)
-        {
-            seed = seed * 1664525u + 1013904223u;
-            v = amplitude * ((float) (seed >> 8) / 8388608.0f - 1.0f);
-        }
-
-        return x;
-    }
-
-    bool allNormalOrZero (const std::vector<float>& x)
-    {
-        return std::all_of (x.begin(), x.end(), [] (float v)
-        {
-            const auto kind = std::fpclassify (v);
-            return kind == FP_NORMAL || kind == FP_ZERO;
-        });
-    }
-
-    float peak (const std::vector<float>& x)
-    {
-        float p = 0.0f;
-
-        for (auto v : x)
-            p = std::max (p, std::abs (v));
-
-        return p;
-    }
-
-    long firstDelayMismatch (const std::vector<float>& in, const std::vector<float>& out, size_t from = latency)
-    {
-        for (size_t i = std::max (from, (size_t) latency); i < out.size(); ++i)
-            if (out[i] != in[i - latency])
-                return (long) i;
-
-        return -1;
-    }
 
     /** The engine working hard, set through the host's parameters and taken
         over by one processing call. */
@@ -466,17 +424,10 @@ TEST (Vst3HostileHost, SixtyFourInstancesCreatedAndDestroyed)
         return std::isfinite (loudest) && loudest > 0.01f;
     };
 
-    for (int i = 0; i < 4; ++i)
-        ASSERT_TRUE (oneInstance());
-
-    const auto heapInUse = [] { const auto m = mallinfo2(); return (double) m.uordblks + (double) m.hblkhd; };
-    const auto before = heapInUse();
-
-    for (int i = 0; i < 64; ++i)
-        ASSERT_TRUE (oneInstance()) << "instance " << i;
-
-    const auto after = heapInUse();
-    EXPECT_LT (after - before, 512.0 * 1024.0) << "heap in use grew from " << before << " to " << after;
+    const auto growth = heapGrowthOverSixtyFourInstances (oneInstance);
+    ASSERT_GE (growth, 0.0) << "an instance failed";
+    EXPECT_LT (growth, 512.0 * 1024.0);
+    std::cout << "heap in use grew by " << growth << " bytes over 64 instances" << std::endl;
 }
 
 //==============================================================================
@@ -601,21 +552,6 @@ TEST (Lv2HostileHost, TheProcessingCallbackNeitherAllocatesNorLocks)
     // lock on the audio thread; those are the framework's, and reported.
     const auto locks = expectCallbacksNeitherAllocateNorLock (*instance, "LV2");
     std::cout << "LV2: " << locks << " locks in calls that took changes from the host" << std::endl;
-}
-
-//==============================================================================
-namespace
-{
-    // Without a handler of the host's own, Xlib ends the process on any
-    // error; the framework sets window properties whose atoms a display
-    // without a window manager may not have.
-    std::atomic<int> xErrors { 0 };
-
-    int countXError (Display*, XErrorEvent*)
-    {
-        ++xErrors;
-        return 0;
-    }
 }
 
 // Needs a display: run under xvfb-run (see CMakeLists.txt).
