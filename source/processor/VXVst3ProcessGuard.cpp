@@ -8,7 +8,8 @@
 // while another thread is processing would make it read or write past those
 // buffers, or use them while they are reallocated. The guard:
 //   - answers process() with silence until the component has been set up and
-//     activated, and while it is inactive;
+//     activated, and while it is inactive (a call that only flushes parameter
+//     changes still goes through);
 //   - cuts a call longer than the announced maximum into calls that fit
 //     (events and parameter changes go with the first part);
 //   - lets setupProcessing(), setActive(), setProcessing(), bus changes and
@@ -205,11 +206,26 @@ namespace
             // sees the other.
             ++processCallsRunning;
 
-            if (reconfigurations.load() != 0 || ! ready.load())
+            if (reconfigurations.load() != 0)
             {
                 --processCallsRunning;
                 clearOutputs (data);
                 return kResultOk;
+            }
+
+            if (! ready.load())
+            {
+                // A call without audio only brings parameter changes (hosts
+                // flush them so, also while stopped): the framework takes it
+                // without touching its buffers.
+                const bool parametersOnly = data.numSamples == 0 && data.numInputs == 0 && data.numOutputs == 0;
+                const auto result = parametersOnly ? processor->process (data) : kResultOk;
+                --processCallsRunning;
+
+                if (! parametersOnly)
+                    clearOutputs (data);
+
+                return result;
             }
 
             const auto result = processInParts (data);

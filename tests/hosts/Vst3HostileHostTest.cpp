@@ -14,6 +14,7 @@
 
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivstparameterchanges.h>
 
 #include <gtest/gtest.h>
 
@@ -154,9 +155,69 @@ namespace
         Vst::IComponent* component = nullptr;
         Vst::IAudioProcessor* processor = nullptr;
     };
+
+    /** One parameter change, as a host hands it over in a process call. */
+    class OneChange final : public Vst::IParameterChanges,
+                            public Vst::IParamValueQueue
+    {
+    public:
+        OneChange (Vst::ParamID idIn, double valueIn) : id (idIn), value (valueIn) {}
+
+        tresult PLUGIN_API queryInterface (const TUID, void** obj) override  { *obj = nullptr; return kNoInterface; }
+        uint32 PLUGIN_API addRef() override   { return 1; }
+        uint32 PLUGIN_API release() override  { return 1; }
+
+        int32 PLUGIN_API getParameterCount() override                         { return 1; }
+        Vst::IParamValueQueue* PLUGIN_API getParameterData (int32 index) override { return index == 0 ? this : nullptr; }
+        Vst::IParamValueQueue* PLUGIN_API addParameterData (const Vst::ParamID&, int32&) override { return nullptr; }
+
+        Vst::ParamID PLUGIN_API getParameterId() override  { return id; }
+        int32 PLUGIN_API getPointCount() override          { return 1; }
+
+        tresult PLUGIN_API getPoint (int32 index, int32& sampleOffset, Vst::ParamValue& pointValue) override
+        {
+            if (index != 0)
+                return kResultFalse;
+
+            sampleOffset = 0;
+            pointValue = value;
+            return kResultTrue;
+        }
+
+        tresult PLUGIN_API addPoint (int32, Vst::ParamValue, int32&) override  { return kResultFalse; }
+
+    private:
+        Vst::ParamID id;
+        double value;
+    };
 }
 
 //==============================================================================
+TEST (Vst3HostileHost, ParameterFlushesReachThePluginBeforeAnySetup)
+{
+    // Hosts hand over parameter changes in a call without audio, also while
+    // the plug-in is stopped; that call must not be lost.
+    auto instance = loadVst3 (false);
+    ASSERT_NE (instance, nullptr);
+    RawProcessor raw (*instance);
+    ASSERT_TRUE (raw.valid());
+
+    auto* shape = dynamic_cast<juce::HostedAudioProcessorParameter*> (findParameter (*instance, "Shape"));
+    ASSERT_NE (shape, nullptr);
+
+    juce::MemoryBlock before, after;
+    instance->getStateInformation (before);
+
+    OneChange change ((Vst::ParamID) shape->getParameterID().getLargeIntValue(), 0.125);
+    Vst::ProcessData flush;
+    flush.symbolicSampleSize = Vst::kSample32;
+    flush.inputParameterChanges = &change;
+    EXPECT_EQ (raw.processor->process (flush), kResultOk);
+
+    instance->getStateInformation (after);
+    EXPECT_FALSE (after == before) << "the change reached the plug-in and its state";
+}
+
 TEST (Vst3HostileHost, ProcessingBeforeAnySetupGivesSilence)
 {
     auto instance = loadVst3 (false);
