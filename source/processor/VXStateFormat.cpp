@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace vxstate
 {
@@ -84,6 +85,53 @@ namespace
 
         return true;
     }
+}
+
+juce::String withBoundedExponents (const juce::String& text)
+{
+    if (! text.containsAnyOf ("eE"))
+        return text;
+
+    // The framework's number reader gathers the exponent's digits in an int
+    // without a bound: ten digits and more overflow it, which is undefined.
+    // An exponent of five significant digits or more means infinity or zero
+    // for a double already, so it is read as 9999.
+    const auto utf8 = text.toStdString();
+    std::string bounded;
+    bounded.reserve (utf8.size());
+    size_t i = 0;
+
+    while (i < utf8.size())
+    {
+        const char c = utf8[i];
+        bounded += c;
+        ++i;
+
+        if (c != 'e' && c != 'E')
+            continue;
+
+        if (i < utf8.size() && (utf8[i] == '+' || utf8[i] == '-'))
+            bounded += utf8[i++];
+
+        size_t end = i;
+
+        while (end < utf8.size() && utf8[end] >= '0' && utf8[end] <= '9')
+            ++end;
+
+        size_t significant = i;
+
+        while (significant < end && utf8[significant] == '0')
+            ++significant;
+
+        if (end - significant > 4)
+            bounded += "9999";
+        else
+            bounded.append (utf8, i, end - i);
+
+        i = end;
+    }
+
+    return juce::String::fromUTF8 (bounded.data(), (int) bounded.size());
 }
 
 bool isAcceptableXmlText (const char* text, size_t length)
@@ -288,7 +336,7 @@ double Attributes::getDouble (const juce::String& name, double defaultValue) con
 
     // The framework's reader drops the sign of a negative zero; keep it, so a
     // stored -0 comes back bit for bit.
-    const double value = text->getDoubleValue();
+    const double value = withBoundedExponents (*text).getDoubleValue();
     return (value == 0.0 && text->trimStart().startsWithChar ('-')) ? -0.0 : value;
 }
 

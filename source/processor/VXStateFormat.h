@@ -41,6 +41,12 @@ namespace vxstate
         processing instruction closed, and exactly one complete root element. */
     bool isAcceptableXmlText (const char* text, size_t length);
 
+    /** The text with every exponent of five or more significant digits (after
+        an 'e' or 'E' and its sign) written as 9999, which reads as the same
+        infinity or zero; the framework's number reader would overflow an int
+        on the longer ones. */
+    juce::String withBoundedExponents (const juce::String& text);
+
     /** The attributes of a document's root, looked up without regard to
         letter case; where two names differ only in case, the first one in the
         document counts. Numbers read as the framework reads them: the decimal

@@ -149,6 +149,18 @@ TEST (State, ReadingCases)
               EXPECT_EQ (p.getProgramValue (5, 14), 0.0f);
               EXPECT_EQ (p.getProgramValue (6, 14), 0.75f);
           } },
+        { "exponents too long for an int read as infinity or zero (no overflow: run under the sanitizers)", false,
+          "<VX-RORAZA_BANK Gain1=\"1e99999999999\" Gain2=\"0.666666E8653488159\" Gain3=\"1e-99999999999\" "
+          "Gain4=\"-2E+0000000000000000001\" Gain5=\"0.5e3\" Gain6=\"-3e-2147483649x\" Gain7=\"7e12345\"/>",
+          [] (VXPluginAudioProcessor& p) {
+              EXPECT_EQ (p.getProgramValue (1, 14), std::numeric_limits<float>::infinity());
+              EXPECT_EQ (p.getProgramValue (2, 14), std::numeric_limits<float>::infinity());
+              EXPECT_EQ (p.getProgramValue (3, 14), 0.0f);
+              EXPECT_EQ (p.getProgramValue (4, 14), -20.0f);
+              EXPECT_EQ (p.getProgramValue (5, 14), 500.0f);
+              EXPECT_EQ (bitsOf (p.getProgramValue (6, 14)), bitsOf (-0.0f));
+              EXPECT_EQ (p.getProgramValue (7, 14), std::numeric_limits<float>::infinity());
+          } },
         { "an XML declaration and line breaks are accepted", false,
           "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<VX-RORAZA_BANK\n  Gain0=\"0.125\"\n/>\n",
           [] (VXPluginAudioProcessor& p) { EXPECT_EQ (p.getProgramValue (0, 14), 0.125f); } },
