@@ -17,7 +17,7 @@ float VXHostParameter::getValue() const
 
 void VXHostParameter::setValue (float newValue)
 {
-    processor.setParameter (parameterIndex, newValue);
+    processor.setParameterFromHost (parameterIndex, newValue);
 }
 
 float VXHostParameter::getDefaultValue() const

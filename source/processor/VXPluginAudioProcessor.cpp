@@ -1,9 +1,12 @@
 #include "VXPluginAudioProcessor.h"
 #include "VXHostParameter.h"
 #include "VXStateFormat.h"
+#include "VXVst3ProgramHook.h"
 #include "editor/VXPluginAudioProcessorEditor.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -55,13 +58,19 @@ VXPluginAudioProcessor::VXPluginAudioProcessor()
 
     setLatencySamples (latencySamples);
 
-    loadPresets (factoryBankPath());
+    // loadPresets (findFactoryBank()), remembering which file it was.
+    if (const auto bankFile = findFactoryBank (wrapperType); readBankFile (bankFile))
+        factoryBankFile = bankFile;
+
     setCurrentProgram (0);
 
     inputLevelLeft = 0.0f;
     inputLevelRight = 0.0f;
     outputLevelLeft = 0.0f;
     outputLevelRight = 0.0f;
+
+    hostNotifier.onMessageThread = [this] { catchUpProgramName(); };
+    hostNotifier.start();
 }
 
 VXPluginAudioProcessor::~VXPluginAudioProcessor() = default;
@@ -74,8 +83,10 @@ const juce::String VXPluginAudioProcessor::getName() const
 
 void VXPluginAudioProcessor::prepareToPlay (double sampleRate, int)
 {
-    // Nothing else is reset: the block phase and the engine carry on.
+    // Nothing else is reset: the block phase and the engine carry on. The
+    // next processing call takes the settings before its first sample.
     vxEffect::setSampleRate ((float) sampleRate);
+    armEngineUpdate();
 }
 
 void VXPluginAudioProcessor::releaseResources()
@@ -152,6 +163,22 @@ void VXPluginAudioProcessor::setParameter (int index, float newValue)
     liveValues[(size_t) index].store (newValue, std::memory_order_relaxed);
 }
 
+void VXPluginAudioProcessor::setParameterFromHost (int index, float newValue)
+{
+    if (hostNotifier.hostSets (index, newValue, getLiveValue (index)))
+        setParameter (index, newValue);
+}
+
+std::array<float, vxparams::numParameters> VXPluginAudioProcessor::liveValuesNow() const noexcept
+{
+    std::array<float, vxparams::numParameters> values {};
+
+    for (int i = 0; i < vxparams::numParameters; ++i)
+        values[(size_t) i] = getLiveValue (i);
+
+    return values;
+}
+
 const juce::String VXPluginAudioProcessor::getParameterName (int index)
 {
     if (index < 0 || index >= vxparams::numParameters)
@@ -186,13 +213,35 @@ void VXPluginAudioProcessor::setCurrentProgram (int index)
     if (! isValidProgram (index))
         return;
 
+    selectProgram (index);
+    hostNotifier.valuesSet (false);
+}
+
+void VXPluginAudioProcessor::selectProgram (int index)
+{
     currentProgram.store (index, std::memory_order_relaxed);
     const auto& slot = *programs[(size_t) index];
 
     for (int i = 0; i < vxparams::numParameters; ++i)
         setParameter (i, slot.get (i));
 
-    currentProgramName = slot.name;
+    if (hostNotifier.isMessageThread())
+    {
+        programNamePending.store (false, std::memory_order_relaxed);
+        currentProgramName = slot.name;
+    }
+    else
+    {
+        programNamePending.store (true, std::memory_order_release);
+    }
+
+    armEngineUpdate();
+}
+
+void VXPluginAudioProcessor::catchUpProgramName()
+{
+    if (programNamePending.exchange (false, std::memory_order_acquire))
+        currentProgramName = programs[(size_t) getCurrentProgram()]->name;
 }
 
 const juce::String VXPluginAudioProcessor::getProgramName (int index)
@@ -208,8 +257,10 @@ void VXPluginAudioProcessor::changeProgramName (int index, const juce::String& n
     if (! isValidProgram (index))
         return;
 
+    programNamePending.store (false, std::memory_order_relaxed);
     programs[(size_t) index]->name = newName;
     currentProgramName = newName;
+    hostNotifier.programRenamed();
 }
 
 float VXPluginAudioProcessor::getProgramValue (int program, int parameter) const noexcept
@@ -257,11 +308,16 @@ void VXPluginAudioProcessor::getCurrentProgramStateInformation (juce::MemoryBloc
 void VXPluginAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     if (auto bank = vxstate::readContainer (data, sizeInBytes, vxparams::bankRootTag))
+    {
+        hostNotifier.stateReadBegins (liveValuesNow());
         applyBankDocument (*bank);
+        hostNotifier.valuesSet (true);
+    }
 }
 
 void VXPluginAudioProcessor::applyBankDocument (juce::XmlElement& document)
 {
+    catchUpProgramName();
     const vxstate::Attributes bank (document);
 
     for (int n = 0; n < numPrograms; ++n)
@@ -289,7 +345,7 @@ void VXPluginAudioProcessor::applyBankDocument (juce::XmlElement& document)
             const int index = text.getIntValue();
 
             if (isValidProgram (index))
-                setCurrentProgram (index);
+                selectProgram (index);
         }
     }
 }
@@ -302,6 +358,8 @@ void VXPluginAudioProcessor::setCurrentProgramStateInformation (const void* data
         return;
 
     const vxstate::Attributes preset (*document);
+    catchUpProgramName();
+    hostNotifier.stateReadBegins (liveValuesNow());
 
     auto& slot = *programs[(size_t) getCurrentProgram()];
 
@@ -315,22 +373,37 @@ void VXPluginAudioProcessor::setCurrentProgramStateInformation (const void* data
     const auto name = preset.getString (vxparams::presetProgramName, currentProgramName);
     slot.name = name;
     currentProgramName = name;
+    armEngineUpdate();
+    hostNotifier.valuesSet (true);
 }
 
 void VXPluginAudioProcessor::loadPresets (const juce::String& path)
 {
+    readBankFile (path);
+}
+
+bool VXPluginAudioProcessor::readBankFile (const juce::String& path)
+{
     if (! juce::File::isAbsolutePath (path))
-        return;
+        return false;
 
     const juce::File file (path);
 
     if (! file.existsAsFile() || file.getSize() > (juce::int64) vxstate::maxBlobSize)
-        return;
+        return false;
 
     juce::MemoryBlock data;
 
-    if (file.loadFileAsData (data) && data.getSize() <= vxstate::maxBlobSize)
-        setStateInformation (data.getData(), (int) data.getSize());
+    if (! file.loadFileAsData (data) || data.getSize() > vxstate::maxBlobSize)
+        return false;
+
+    auto bank = vxstate::readContainer (data.getData(), (int) data.getSize(), vxparams::bankRootTag);
+
+    if (bank == nullptr)
+        return false;
+
+    applyBankDocument (*bank);
+    return true;
 }
 
 juce::String VXPluginAudioProcessor::factoryBankPath()
@@ -351,6 +424,43 @@ juce::String VXPluginAudioProcessor::factoryBankPath()
    #endif
 }
 
+juce::StringArray VXPluginAudioProcessor::factoryBankCandidates (WrapperType format)
+{
+    juce::StringArray places { factoryBankPath() };
+
+   #if ! JUCE_MAC
+    // XDG base directories: relative entries are invalid and ignored.
+    auto dataDirs = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_DIRS", {});
+
+    if (dataDirs.trim().isEmpty())
+        dataDirs = "/usr/local/share:/usr/share";
+
+    for (const auto& folder : juce::StringArray::fromTokens (dataDirs, ":", {}))
+        if (juce::File::isAbsolutePath (folder))
+            places.addIfNotAlreadyThere (juce::File (folder).getChildFile ("Vexmoor/VX-Zavazi/vx0.vxd").getFullPathName());
+   #endif
+
+    // The plug-in's binary: <bundle>/Contents/<arch>/name.so for VST3 (and
+    // <bundle>/Contents/MacOS/name on macOS), <bundle>/name.so for LV2.
+    const auto binaryFolder = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
+
+    if (format == wrapperType_VST3)
+        places.addIfNotAlreadyThere (binaryFolder.getSiblingFile ("Resources").getChildFile ("vx0.vxd").getFullPathName());
+    else if (format == wrapperType_LV2)
+        places.addIfNotAlreadyThere (binaryFolder.getChildFile ("vx0.vxd").getFullPathName());
+
+    return places;
+}
+
+juce::String VXPluginAudioProcessor::findFactoryBank (WrapperType format)
+{
+    for (const auto& place : factoryBankCandidates (format))
+        if (juce::File (place).existsAsFile())
+            return place;
+
+    return {};
+}
+
 //==============================================================================
 void VXPluginAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
@@ -361,6 +471,7 @@ void VXPluginAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
 
     processGUI();
     processSamples (buffer);
+    hostNotifier.processingCallEnded();
 }
 
 void VXPluginAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -369,7 +480,14 @@ void VXPluginAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buf
     // the 1024-sample timeline and leaving the bypass continues seamlessly.
     juce::ScopedNoDenormals noDenormals;
     hostBypassActive = true;
+
+    // Only an armed update runs here; the six-call cadence counts processBlock
+    // calls alone.
+    if (engineUpdateArmed.load (std::memory_order_relaxed))
+        processGUI();
+
     processSamples (buffer);
+    hostNotifier.processingCallEnded();
 }
 
 void VXPluginAudioProcessor::processSamples (juce::AudioBuffer<float>& buffer)
@@ -399,6 +517,11 @@ void VXPluginAudioProcessor::endHostBypass() noexcept
 
 void VXPluginAudioProcessor::processGUI()
 {
+    // An armed update runs now and restarts the cadence: updates follow on
+    // calls 1, 7, 13, ... after the arming.
+    if (engineUpdateArmed.exchange (false, std::memory_order_acquire))
+        updateCounter = 5;
+
     if (updateCounter <= 4)
     {
         ++updateCounter;
@@ -505,7 +628,29 @@ void VXPluginAudioProcessor::vxProcess (float inputLeft, float inputRight, float
 }
 
 //==============================================================================
+namespace
+{
+    thread_local VXPluginAudioProcessor* lastCreatedOnThisThread = nullptr;
+}
+
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
-    return new VXPluginAudioProcessor();
+    auto* processor = new VXPluginAudioProcessor();
+    lastCreatedOnThisThread = processor;
+    return processor;
+}
+
+void* vxvst3::takeCreatedProcessor() noexcept
+{
+    return std::exchange (lastCreatedOnThisThread, nullptr);
+}
+
+void vxvst3::hostChoseProgram (void* processor, double normalisedValue) noexcept
+{
+    auto& p = *static_cast<VXPluginAudioProcessor*> (processor);
+    const int last = VXPluginAudioProcessor::numPrograms - 1;
+    const int program = std::clamp ((int) (normalisedValue * (last + 1)), 0, last);
+
+    if (program != p.getCurrentProgram())
+        p.setCurrentProgram (program);
 }

@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "VXHostNotifier.h"
 #include "VXParameterTable.h"
 #include "vxRoraza.h"
 
@@ -76,6 +77,15 @@ public:
     /** The live value of a parameter, 0 for an index outside 0..14. Any thread. */
     float getLiveValue (int index) const noexcept;
 
+    /** setParameter for a value that comes from the host (automation, the
+        host's controls) or from the editor through the host-notifying path.
+        Right after the processor changed its values itself, a value the host
+        queued before it knew may be ignored (see VXHostNotifier). Any thread. */
+    void setParameterFromHost (int index, float newValue);
+
+    /** What tells the host about values it did not set. */
+    VXHostNotifier& getHostNotifier() noexcept { return hostNotifier; }
+
     /** Two decimals, half up on the magnitude: the framework's number-to-text
         conversion (0.5 gives "0.50", two thirds "0.67"). */
     static juce::String valueToText (float value);
@@ -97,15 +107,37 @@ public:
         missing, unreadable or invalid file changes nothing. */
     void loadPresets (const juce::String& path);
 
-    /** Where the factory bank lives: on Linux $XDG_DATA_HOME (or
-        ~/.local/share) /Vexmoor/VX-Zavazi/vx0.vxd; on Windows the same under
-        the common application-data folder; on macOS
+    /** The first place the factory bank is looked for: on Linux
+        $XDG_DATA_HOME (or ~/.local/share) /Vexmoor/VX-Zavazi/vx0.vxd; on
+        Windows the same under the common application-data folder; on macOS
         "/Applications/Vexmoor/VX-Zavazi Demo/Data/vx0.vxd". */
     static juce::String factoryBankPath();
 
+    /** Every place the factory bank is looked for, in order: factoryBankPath(),
+        then (not on macOS) "Vexmoor/VX-Zavazi/vx0.vxd" under each absolute
+        folder of $XDG_DATA_DIRS (default /usr/local/share:/usr/share), then
+        inside the plug-in's own bundle: the VST3 bundle's Resources folder, the
+        LV2 bundle folder (none for other formats). */
+    static juce::StringArray factoryBankCandidates (WrapperType format);
+
+    /** The first candidate that exists as a file, or an empty string. */
+    static juce::String findFactoryBank (WrapperType format);
+
+    /** The factory bank this instance read at construction, or an empty
+        string when none was found or it was not a valid bank. */
+    const juce::String& getFactoryBankFile() const noexcept { return factoryBankFile; }
+
     //==============================================================================
-    /** Pushes the live values into the engine on one call in six. */
+    /** Pushes the live values into the engine on one call in six, and on the
+        first call after an update was armed. */
     void processGUI();
+
+    /** Makes the next processing call (processBlock or processBlockBypassed)
+        update the engine before its first sample; the six-call cadence then
+        continues from that update. Armed by construction, prepareToPlay, a
+        program change and a preset or bank read that changes the live values.
+        Any thread: one atomic store. */
+    void armEngineUpdate() noexcept { engineUpdateArmed.store (true, std::memory_order_release); }
 
     /** One sample pair through input select, the block buffers, the engine and
         the output gain. */
@@ -122,7 +154,9 @@ public:
     float getOutputGain() const noexcept       { return outputGain; }
     int getUpdateCounter() const noexcept      { return updateCounter; }
     int getBlockPosition() const noexcept      { return blockPosition; }
-    const juce::String& getCurrentProgramName() const noexcept { return currentProgramName; }
+    /** The name of the program last selected, renamed or read. Not for the
+        audio thread. */
+    const juce::String& getCurrentProgramName() noexcept { catchUpProgramName(); return currentProgramName; }
 
     /** A copy of a slot's stored value, for tests and tools; 0 out of range. */
     float getProgramValue (int program, int parameter) const noexcept;
@@ -132,6 +166,10 @@ public:
 
 private:
     void applyBankDocument (juce::XmlElement& bank);
+    void selectProgram (int index);  // setCurrentProgram without telling the host
+    void catchUpProgramName();
+    std::array<float, vxparams::numParameters> liveValuesNow() const noexcept;       // takes a name a program change off the message thread left pending
+    bool readBankFile (const juce::String& path); // loadPresets; true when a bank document was applied
     void processSamples (juce::AudioBuffer<float>& buffer); // each sample pair through vxProcess, in place
     void endHostBypass() noexcept;
     bool isValidProgram (int index) const noexcept { return index >= 0 && index < numPrograms; }
@@ -142,8 +180,13 @@ private:
     float outputGain = 1.0f;
     std::array<std::atomic<float>, vxparams::numParameters> liveValues {};
     juce::String currentProgramName { "Default" };
+    // Set by a program change off the message thread (possibly the audio
+    // thread, where no String may be copied): the name is taken on the next
+    // message-thread call instead.
+    std::atomic<bool> programNamePending { false };
     std::atomic<int> currentProgram { 0 };
     int updateCounter = 0;
+    std::atomic<bool> engineUpdateArmed { true };
     int blockPosition = 0;
     int blockSize = 512;
     int fftSize = 1024;
@@ -160,6 +203,9 @@ private:
     bool hostBypassActive = false; // audio thread only
 
     std::array<std::unique_ptr<ProgramSlot>, numPrograms> programs;
+    juce::String factoryBankFile;
+
+    VXHostNotifier hostNotifier { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VXPluginAudioProcessor)
 };

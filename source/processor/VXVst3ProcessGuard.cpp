@@ -15,7 +15,9 @@
 //   - lets setupProcessing(), setActive(), setProcessing(), bus changes and
 //     the like wait until no process() call is running, and makes process()
 //     calls that arrive meanwhile answer with silence instead of waiting.
-// process() itself never allocates, locks or waits.
+// process() itself never allocates, locks or waits. It also hands the
+// program parameter a host sends inside process() to the processor, which the
+// framework's wrapper would only store.
 //
 // The build renames the framework's own GetPluginFactory (a compile
 // definition of the VST3 target), so the one below is the module's export.
@@ -27,6 +29,9 @@
 #include <pluginterfaces/base/ipluginbase.h>
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivstparameterchanges.h>
+
+#include "VXVst3ProgramHook.h"
 
 #include <algorithm>
 #include <atomic>
@@ -50,8 +55,8 @@ namespace
                                    public Vst::IAudioProcessor
     {
     public:
-        GuardedComponent (Vst::IComponent* componentIn, Vst::IAudioProcessor* processorIn)
-            : component (componentIn), processor (processorIn)
+        GuardedComponent (Vst::IComponent* componentIn, Vst::IAudioProcessor* processorIn, void* pluginProcessorIn)
+            : component (componentIn), processor (processorIn), pluginProcessor (pluginProcessorIn)
         {
         }
 
@@ -219,6 +224,10 @@ namespace
                 // flush them so, also while stopped): the framework takes it
                 // without touching its buffers.
                 const bool parametersOnly = data.numSamples == 0 && data.numInputs == 0 && data.numOutputs == 0;
+
+                if (parametersOnly)
+                    takeProgramChange (data);
+
                 const auto result = parametersOnly ? processor->process (data) : kResultOk;
                 --processCallsRunning;
 
@@ -228,12 +237,39 @@ namespace
                 return result;
             }
 
+            takeProgramChange (data);
             const auto result = processInParts (data);
             --processCallsRunning;
             return result;
         }
 
     private:
+        // The framework's program parameter ('prst').
+        static constexpr Vst::ParamID programParameterId = 0x70727374;
+
+        void takeProgramChange (Vst::ProcessData& data) noexcept
+        {
+            if (pluginProcessor == nullptr || data.inputParameterChanges == nullptr)
+                return;
+
+            auto& changes = *data.inputParameterChanges;
+
+            for (int32 i = 0, n = changes.getParameterCount(); i < n; ++i)
+            {
+                auto* queue = changes.getParameterData (i);
+
+                if (queue == nullptr || queue->getParameterId() != programParameterId)
+                    continue;
+
+                int32 offset = 0;
+                Vst::ParamValue value = 0.0;
+                const auto points = queue->getPointCount();
+
+                if (points > 0 && queue->getPoint (points - 1, offset, value) == kResultTrue)
+                    vxvst3::hostChoseProgram (pluginProcessor, value);
+            }
+        }
+
         static constexpr int maxBuses = 8;
         static constexpr int maxChannelsPerBus = 32;
 
@@ -380,6 +416,7 @@ namespace
 
         Vst::IComponent* const component;
         Vst::IAudioProcessor* const processor;
+        void* const pluginProcessor;  // the VXPluginAudioProcessor inside, or nullptr
         std::atomic<int32> references { 1 };
 
         std::mutex reconfigureLock;                 // reconfigurations, one at a time (never the audio thread)
@@ -467,7 +504,9 @@ namespace
 
             *obj = nullptr;
             FUnknown* created = nullptr;
+            vxvst3::takeCreatedProcessor();
             const auto result = inner->createInstance (cid, FUnknown::iid, reinterpret_cast<void**> (&created));
+            void* const pluginProcessor = vxvst3::takeCreatedProcessor();
 
             if ((result != kResultOk && result != kResultTrue) || created == nullptr)
                 return result == kResultOk ? kNoInterface : result;
@@ -481,7 +520,7 @@ namespace
 
             if (component != nullptr && processor != nullptr)
             {
-                auto* guarded = new GuardedComponent (component, processor); // takes both references
+                auto* guarded = new GuardedComponent (component, processor, pluginProcessor); // takes both references
                 answer = guarded->queryInterface (iid, obj);
                 guarded->release();
             }

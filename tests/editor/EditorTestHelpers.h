@@ -60,7 +60,13 @@ struct Session
     HostLog host;
     VXPluginAudioProcessorEditor* editor = nullptr;
 
-    Session()  { processor->addListener (&host); }
+    Session()
+    {
+        processor->addListener (&host);
+        // A new instance tells its host every value once; the log starts after.
+        processor->getHostNotifier().flush();
+        host.take();
+    }
 
     ~Session()
     {

@@ -106,10 +106,7 @@ TEST (Vst3Host, StateRestoresTheProjectExactly)
     ASSERT_NE (restored, nullptr);
     restored->setStateInformation (state.getData(), (int) state.getSize());
 
-    // The current program and its live values come back. (The values are
-    // compared with what was set: the host side of the source instance does
-    // not see the program change's new values, only a state restore re-reads
-    // them.)
+    // The current program and its live values come back.
     EXPECT_EQ (restored->getCurrentProgram(), 33);
 
     for (int k = 0; k < 15; ++k)
@@ -224,9 +221,8 @@ TEST (Lv2Host, StateRestoresTheProjectExactly)
     restored->getStateInformation (again);
     EXPECT_TRUE (again == state);
 
-    // ... and so do the live values: both instances sound the same. (The
-    // host's own copies of the parameter values are not refreshed by a
-    // state restore, so they are not what is compared.)
+    // ... and so do the live values: both instances sound the same. (What
+    // the host shows after a restore is checked in HostValuesTest.cpp.)
     EXPECT_EQ (render (*restored, false), render (*source, false));
 }
 

@@ -73,16 +73,6 @@ namespace
         return output;
     }
 
-    /** Empty calls. The processor takes new settings on one call in six, so
-        six of them settle everything before the first sample. */
-    void emptyCalls (Vst2Plugin& plugin, int count = 6)
-    {
-        float dummy[2] = {};
-
-        for (int i = 0; i < count; ++i)
-            plugin.process (dummy, dummy + 1, dummy, dummy + 1, 0);
-    }
-
     /** Audio processed on a thread of its own in 256-sample calls, until
         stopped, with the bypassed timeline checked on the way. */
     class AudioThread
@@ -116,7 +106,6 @@ namespace
             std::vector<float> history (latency, 0.0f);  // the input 1024 samples back, as a ring
             std::vector<float> inL (block), inR (block), outL (block), outR (block);
             size_t position = 0, ring = 0;
-            emptyCalls (plugin);
 
             while (running)
             {
@@ -157,7 +146,6 @@ TEST (Vst2HostileHost, ProcessingBeforeTheHostResumedThePlugin)
 {
     Vst2Plugin plugin;   // neither sample rate, block size nor resume
     ASSERT_NE (plugin.effect, nullptr);
-    emptyCalls (plugin);
 
     const Stereo input { noise (24 * 256, 1u), noise (24 * 256, 2u) };
     const auto output = render (plugin, input, { 256 });
@@ -175,25 +163,45 @@ TEST (Vst2HostileHost, ProcessingBeforeTheHostResumedThePlugin)
     EXPECT_GT (peak (driven.left), 0.01f);
 }
 
+TEST (Vst2HostileHost, BypassedFromTheFirstSampleWithLargeBuffers)
+{
+    // A fresh instance with On-Off at 0 plays the input 1024 late from the
+    // first sample, even when the first calls are long ones.
+    for (int block : { 512, 4096 })
+    {
+        Vst2Plugin plugin;
+        ASSERT_NE (plugin.effect, nullptr);
+        plugin.prepare (44100.0f, block);
+        ASSERT_EQ (plugin.get (6), 0.0f);
+
+        const Stereo input { noise (8 * 4096, 5u), noise (8 * 4096, 6u) };
+        const auto output = render (plugin, input, { block });
+
+        for (size_t i = 0; i < latency; ++i)
+            ASSERT_EQ (output.left[i], 0.0f) << "buffer " << block << ", sample " << i;
+
+        EXPECT_EQ (firstDelayMismatch (input.left, output.left), -1) << "buffer " << block;
+        EXPECT_EQ (firstDelayMismatch (input.right, output.right), -1) << "buffer " << block;
+    }
+}
+
 TEST (Vst2HostileHost, TheSoundDoesNotDependOnHowTheHostSlicesIt)
 {
     // Buffers far larger than announced, empty buffers and odd sizes give
-    // exactly the sound of steady 512-sample calls. The empty calls first
-    // let both instances take their settings before the first sample.
+    // exactly the sound of steady 512-sample calls; both instances take their
+    // settings before the first sample.
     const Stereo input { noise (96 * 512, 3u), noise (96 * 512, 4u) };
 
     Vst2Plugin steady;
     ASSERT_NE (steady.effect, nullptr);
     steady.prepare (44100.0f, 512);
     driveHard (steady);
-    emptyCalls (steady);
     const auto expected = render (steady, input, { 512 });
 
     Vst2Plugin hostile;
     ASSERT_NE (hostile.effect, nullptr);
     hostile.prepare (44100.0f, 64);   // announces 64, then sends up to 8192
     driveHard (hostile);
-    emptyCalls (hostile);
     const auto actual = render (hostile, input, { 8192, 0, 1, 4096, 0, 0, 3, 777, 64, 8191, 0, 2048, 5 });
 
     ASSERT_GT (peak (expected.left), 0.01f);

@@ -123,16 +123,6 @@ namespace
             return processor->process (data);
         }
 
-        /** Six empty calls: the processor takes new settings on one call in
-            six, so these settle everything before the first sample. */
-        void emptyCalls()
-        {
-            float dummy[2] = {};
-
-            for (int i = 0; i < 6; ++i)
-                process (dummy, dummy + 1, dummy, dummy + 1, 0);
-        }
-
         /** A whole input in calls of the given sizes, taken in turn. */
         std::pair<std::vector<float>, std::vector<float>> render (const std::vector<float>& left, const std::vector<float>& right,
                                                                  const std::vector<int>& callSizes)
@@ -237,7 +227,6 @@ TEST (Vst3HostileHost, ProcessingBeforeAnySetupGivesSilence)
 
     // Active: the plug-in runs, with its exact latency.
     raw.start();
-    raw.emptyCalls();
     std::tie (outL, outR) = raw.render (left, right, { 256 });
     EXPECT_EQ (firstDelayMismatch (left, outL), -1);
     EXPECT_EQ (firstDelayMismatch (right, outR), -1);
@@ -256,7 +245,6 @@ TEST (Vst3HostileHost, TheSoundDoesNotDependOnHowTheHostSlicesIt)
     RawProcessor steady (*steadyInstance);
     steady.setUp (44100.0, 512);
     steady.start();
-    steady.emptyCalls();
     const auto expected = steady.render (left, right, { 512 });
 
     auto hostileInstance = loadVst3 (false);
@@ -265,7 +253,6 @@ TEST (Vst3HostileHost, TheSoundDoesNotDependOnHowTheHostSlicesIt)
     RawProcessor hostile (*hostileInstance);
     hostile.setUp (44100.0, 64);   // announces 64, then sends up to 8192
     hostile.start();
-    hostile.emptyCalls();
     const auto actual = hostile.render (left, right, { 8192, 0, 1, 4096, 0, 0, 3, 777, 64, 8191, 0, 2048, 5 });
 
     ASSERT_GT (peak (expected.first), 0.01f);
@@ -636,12 +623,6 @@ TEST (Vst3HostileHostWithEditors, HundredEditorsOpenedAndClosedWhileAudioRuns)
         juce::AudioBuffer<float> buffer (2, 256);
         juce::MidiBuffer midi;
         size_t position = 0, ring = 0;
-
-        for (int i = 0; i < 6; ++i)
-        {
-            juce::AudioBuffer<float> empty (2, 0);
-            instance->processBlock (empty, midi);
-        }
 
         while (running)
         {

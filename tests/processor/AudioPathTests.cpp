@@ -104,27 +104,26 @@ TEST (AudioPath, MorphSettingsOnlyWhileMorphIsOn)
     EXPECT_FALSE (p->getEngine().isMorphOn());
 }
 
-TEST (AudioPath, UpdatesOnEverySixthCall)
+TEST (AudioPath, UpdatesOnTheFirstCallThenEverySixth)
 {
     auto p = makeProcessor();
     set (*p, vxparams::onOff, 1.0f);
+    set (*p, vxparams::gain, 0.0f);
     juce::AudioBuffer<float> buffer (2, 64);
     juce::MidiBuffer midi;
 
-    for (int call = 1; call <= 6; ++call)
-        p->processBlock (buffer, midi);
-
-    ASSERT_EQ (p->getOutputGain(), 1.0f);
+    p->processBlock (buffer, midi);
+    ASSERT_EQ (p->getOutputGain(), (float) std::pow ((double) 1.12202f, -6.0)) << "call 1 takes the settings";
     set (*p, vxparams::gain, 1.0f);
 
-    for (int call = 7; call <= 11; ++call)
+    for (int call = 2; call <= 6; ++call)
     {
         p->processBlock (buffer, midi);
-        EXPECT_EQ (p->getOutputGain(), 1.0f) << "call " << call;
+        EXPECT_NE (p->getOutputGain(), 1.4125434f) << "call " << call;
     }
 
     p->processBlock (buffer, midi);
-    EXPECT_NEAR (p->getOutputGain(), 1.4125434f, 1.0e-6f) << "call 12";
+    EXPECT_NEAR (p->getOutputGain(), 1.4125434f, 1.0e-6f) << "call 7";
 }
 
 TEST (AudioPath, ImpulseLeavesAt1024RunningOrBypassedForAnyHostBuffer)
@@ -138,7 +137,7 @@ TEST (AudioPath, ImpulseLeavesAt1024RunningOrBypassedForAnyHostBuffer)
             set (*p, vxparams::imageDepth, 0.0f); // the weakest setting: nearly transparent
             set (*p, vxparams::sweep, 0.0f);
 
-            const size_t at = (size_t) hostBuffer * 6 + 37; // after the first update
+            const size_t at = 37; // in the first call: the settings are there from the first sample
             Stereo in { std::vector<float> (at + 4096, 0.0f), std::vector<float> (at + 4096, 0.0f) };
             in.left[at] = 1.0f;
             in.right[at] = -1.0f;
@@ -272,12 +271,11 @@ TEST (AudioPath, InputSelectAndLevels)
         const auto in = noiseStereo (8192, 5u);
         const auto out = stream (*p, in, 256);
 
-        // The first update (call 6, at 1280) bypasses the engine from the
-        // block boundary at 1536 on.
-        for (size_t t = 1536; t < in.left.size(); ++t)
+        // The first call bypasses the engine: the selected input, 1024 late.
+        for (size_t t = 0; t < in.left.size(); ++t)
         {
-            const float l = c.rightToBoth ? in.right[t - 1024] : in.left[t - 1024];
-            const float r = c.leftToBoth ? in.left[t - 1024] : in.right[t - 1024];
+            const float l = t < 1024 ? 0.0f : c.rightToBoth ? in.right[t - 1024] : in.left[t - 1024];
+            const float r = t < 1024 ? 0.0f : c.leftToBoth ? in.left[t - 1024] : in.right[t - 1024];
             ASSERT_EQ (out.left[t], l) << "case " << c.left << "/" << c.right << ", sample " << t;
             ASSERT_EQ (out.right[t], r) << "case " << c.left << "/" << c.right << ", sample " << t;
         }
@@ -298,11 +296,11 @@ TEST (AudioPath, OtherChannelLayoutsLeaveTheBufferAlone)
     buffer.setSample (0, 3, 0.7f);
     juce::MidiBuffer midi;
 
-    for (int call = 0; call < 6; ++call)
+    for (int call = 0; call < 7; ++call)
         p->processBlock (buffer, midi);
 
     EXPECT_EQ (buffer.getSample (0, 3), 0.7f);
-    EXPECT_EQ (p->getUpdateCounter(), 0) << "the engine still receives its updates";
+    EXPECT_EQ (p->getUpdateCounter(), 0) << "the engine still receives its updates (calls 1 and 7)";
 }
 
 TEST (AudioPath, ExtremeParameterValuesStayDefined)

@@ -159,8 +159,8 @@ TEST (Renderer, RenderEqualsTheProcessorInProcess)
     ASSERT_EQ (rendered.getNumSamples(), input.getNumSamples());
     EXPECT_EQ (rate, 48000.0);
 
-    // The same thing in-process: program, settings, a first update before
-    // the first sample, 512-sample blocks, the latency dropped.
+    // The same thing in-process: program, settings, 512-sample blocks, the
+    // latency dropped.
     VXPluginAudioProcessor processor;
     processor.loadPresets (VX_FACTORY_BANK_FILE);
     processor.setCurrentProgram (13);
@@ -169,10 +169,6 @@ TEST (Renderer, RenderEqualsTheProcessorInProcess)
     processor.setPlayConfigDetails (2, 2, 48000.0, 512);
     processor.prepareToPlay (48000.0, 512);
     juce::MidiBuffer midi;
-    juce::AudioBuffer<float> empty (2, 0);
-
-    while (processor.getUpdateCounter() != 5)
-        processor.processBlock (empty, midi);
 
     const int total = input.getNumSamples() + 1024;
     juce::AudioBuffer<float> stream (2, (total + 511) / 512 * 512);

@@ -302,18 +302,10 @@ namespace
         const int latency = processor->getLatencySamples();
         const auto length = reader->lengthInSamples;
 
+        // The first call after the prepare takes the settings before its first
+        // sample, so the whole file is rendered with them.
         processor->setPlayConfigDetails (2, 2, rate, block);
         processor->prepareToPlay (rate, block);
-
-        // Let the first parameter update happen before the first sample, so
-        // the whole file is rendered with the chosen settings.
-        {
-            juce::AudioBuffer<float> empty (2, 0);
-            juce::MidiBuffer midi;
-
-            while (processor->getUpdateCounter() != 5)
-                processor->processBlock (empty, midi);
-        }
 
         std::vector<float> outLeft, outRight;
         const bool keepForPlot = o.plot.isNotEmpty();

@@ -1,0 +1,351 @@
+// What a host shows of the parameters after the plug-in changed them itself:
+// a program chosen through the host's program interface, through the program
+// parameter inside a processing call, or by a state restore. Through the
+// framework's VST3 and LV2 hosts, the host-side values must end up equal to
+// the program's values, and a restore must not be undone by values the host
+// had cached before it.
+
+#include "JuceHost.h"
+
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivstparameterchanges.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <functional>
+
+using namespace vxhost;
+using namespace Steinberg;
+
+namespace
+{
+    using Values = std::array<float, 15>;
+
+    Values defaults()
+    {
+        Values v {};
+        std::copy (std::begin (parameterDefaults), std::end (parameterDefaults), v.begin());
+        return v;
+    }
+
+    /** Program 1 of every test: the defaults with three values edited. */
+    const std::pair<int, float> programOneEdits[] = { { 3, 0.25f }, { 14, 0.875f }, { 6, 1.0f } };
+
+    Values programOne()
+    {
+        auto v = defaults();
+
+        for (const auto& [index, value] : programOneEdits)
+            v[(size_t) index] = value;
+
+        return v;
+    }
+
+    enum class Format { vst3, lv2 };
+
+    const char* nameOf (Format f) { return f == Format::vst3 ? "VST3" : "LV2"; }
+
+    std::unique_ptr<juce::AudioPluginInstance> loadFormat (Format f)
+    {
+        if (f == Format::vst3)
+            return loadVst3();
+
+        static juce::LV2PluginFormat format;
+        format.searchPathsForPlugins (juce::FileSearchPath (VX_LV2_FOLDER), true, false);
+        return load (format, VX_LV2_URI);
+    }
+
+    void processOnce (juce::AudioPluginInstance& instance)
+    {
+        juce::AudioBuffer<float> buffer (2, vxscenario::blockSize);
+        buffer.clear();
+        juce::MidiBuffer midi;
+        instance.processBlock (buffer, midi);
+    }
+
+    juce::String hostSideDifference (juce::AudioPluginInstance& instance, const Values& expected)
+    {
+        for (int k = 0; k < 15; ++k)
+        {
+            const float shown = findParameter (instance, parameterNames[k])->getValue();
+
+            if (std::abs (shown - expected[(size_t) k]) > 1.0e-6f)
+                return juce::String (parameterNames[k]) + " shows " + juce::String (shown) + ", expected "
+                     + juce::String (expected[(size_t) k]);
+        }
+
+        return {};
+    }
+
+    /** Processes and lets both message threads (the host's and the
+        plug-in's own) run until the host shows `expected`, for up to two
+        seconds; then a few more calls, which must not change it again.
+        Returns the difference that remained, or an empty string. */
+    juce::String settle (juce::AudioPluginInstance& instance, const Values& expected)
+    {
+        const auto until = juce::Time::getMillisecondCounter() + 2000;
+
+        while (hostSideDifference (instance, expected).isNotEmpty() && juce::Time::getMillisecondCounter() < until)
+        {
+            processOnce (instance);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        }
+
+        for (int i = 0; i < 5; ++i)
+        {
+            processOnce (instance);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        }
+
+        return hostSideDifference (instance, expected);
+    }
+
+    /** Program 1 edited through the host, then program 0 selected: the
+        starting point of the program tests. */
+    void prepareProgramOne (juce::AudioPluginInstance& instance)
+    {
+        instance.setCurrentProgram (1);
+
+        for (const auto& [index, value] : programOneEdits)
+            findParameter (instance, parameterNames[index])->setValue (value);
+
+        processOnce (instance);
+    }
+
+    //==============================================================================
+    // A processing call carrying one parameter change, as a VST3 host sends it.
+    class OneChange final : public Vst::IParamValueQueue, public Vst::IParameterChanges
+    {
+    public:
+        OneChange (Vst::ParamID idIn, Vst::ParamValue valueIn) : id (idIn), value (valueIn) {}
+
+        tresult PLUGIN_API queryInterface (const TUID, void**) override  { return kNoInterface; }
+        uint32 PLUGIN_API addRef() override                              { return 1; }
+        uint32 PLUGIN_API release() override                             { return 1; }
+
+        Vst::ParamID PLUGIN_API getParameterId() override                { return id; }
+        int32 PLUGIN_API getPointCount() override                        { return 1; }
+
+        tresult PLUGIN_API getPoint (int32 index, int32& offset, Vst::ParamValue& v) override
+        {
+            if (index != 0)
+                return kInvalidArgument;
+
+            offset = 0;
+            v = value;
+            return kResultTrue;
+        }
+
+        tresult PLUGIN_API addPoint (int32, Vst::ParamValue, int32&) override  { return kResultFalse; }
+
+        int32 PLUGIN_API getParameterCount() override                         { return 1; }
+        Vst::IParamValueQueue* PLUGIN_API getParameterData (int32 index) override { return index == 0 ? this : nullptr; }
+        Vst::IParamValueQueue* PLUGIN_API addParameterData (const Vst::ParamID&, int32&) override { return nullptr; }
+
+    private:
+        const Vst::ParamID id;
+        const Vst::ParamValue value;
+    };
+
+    /** Sends the framework's program parameter inside a processing call, the
+        way a VST3 host may, straight to the component's audio processor. */
+    bool sendProgramInsideProcess (juce::AudioPluginInstance& instance, int program)
+    {
+        auto* component = static_cast<Vst::IComponent*> (instance.getPlatformSpecificData());
+        Vst::IAudioProcessor* processor = nullptr;
+
+        if (component == nullptr
+            || component->queryInterface (Vst::IAudioProcessor::iid, reinterpret_cast<void**> (&processor)) != kResultOk)
+            return false;
+
+        OneChange change (0x70727374, (double) program / 127.0);
+        std::vector<float> left (64, 0.0f), right (64, 0.0f);
+        float* channels[] = { left.data(), right.data() };
+        Vst::AudioBusBuffers input, output;
+        input.numChannels = output.numChannels = 2;
+        input.channelBuffers32 = output.channelBuffers32 = channels;
+
+        Vst::ProcessData data;
+        data.processMode = Vst::kRealtime;
+        data.symbolicSampleSize = Vst::kSample32;
+        data.numSamples = 64;
+        data.numInputs = data.numOutputs = 1;
+        data.inputs = &input;
+        data.outputs = &output;
+        data.inputParameterChanges = &change;
+        const auto result = processor->process (data);
+        processor->release();
+        return result == kResultOk || result == kResultTrue;
+    }
+}
+
+//==============================================================================
+TEST (HostValues, ProgramChangesReachTheHostSideValues)
+{
+    struct Way
+    {
+        const char* what;
+        bool vst3Only;
+        std::function<bool (juce::AudioPluginInstance&, int program, const juce::MemoryBlock& stateAtProgram)> choose;
+    };
+
+    const Way ways[] = {
+        { "the host's program interface", false,
+          [] (auto& instance, int program, auto&) { instance.setCurrentProgram (program); return true; } },
+        { "the program parameter inside a processing call", true,
+          [] (auto& instance, int program, auto&) { return sendProgramInsideProcess (instance, program); } },
+        { "a state restore", false,
+          [] (auto& instance, int, const juce::MemoryBlock& state)
+          {
+              instance.setStateInformation (state.getData(), (int) state.getSize());
+              return true;
+          } },
+    };
+
+    for (auto format : { Format::vst3, Format::lv2 })
+    {
+        for (const auto& way : ways)
+        {
+            if (way.vst3Only && format != Format::vst3)
+                continue;
+
+            SCOPED_TRACE (juce::String (nameOf (format)) + ", through " + way.what);
+            auto instance = loadFormat (format);
+            ASSERT_NE (instance, nullptr);
+            prepareProgramOne (*instance);
+            ASSERT_EQ (settle (*instance, programOne()), "");
+
+            juce::MemoryBlock atOne, atZero;
+            instance->getStateInformation (atOne);
+            instance->setCurrentProgram (0);
+            processOnce (*instance);
+            instance->getStateInformation (atZero);
+            ASSERT_EQ (settle (*instance, defaults()), "") << "program 0 chosen by the host";
+
+            ASSERT_TRUE (way.choose (*instance, 1, atOne));
+            EXPECT_EQ (settle (*instance, programOne()), "") << "program 1";
+
+            if (format == Format::vst3)
+                EXPECT_EQ (instance->getCurrentProgram(), 1);
+
+            ASSERT_TRUE (way.choose (*instance, 0, atZero));
+            EXPECT_EQ (settle (*instance, defaults()), "") << "program 0";
+        }
+    }
+}
+
+TEST (HostValues, HostsCachedValuesDoNotUndoARestore)
+{
+    // The saved state has Sweep 0.3 and Gain 0.9. Before the restore the host
+    // changes values in several ways; afterwards its values must be the
+    // saved ones, stay so, and be what the plug-in holds.
+    //
+    // The framework's LV2 host delivers a value set just before a restore
+    // with the first run() after it, where the plug-in cannot tell it from a
+    // value set after the restore: there the host and the plug-in must agree
+    // on that value instead.
+    struct Order
+    {
+        const char* what;
+        bool leavesAValueQueued;
+        std::function<void (juce::AudioPluginInstance&)> before;
+    };
+
+    const Order orders[] = {
+        { "a value set just before the restore", true,
+          [] (auto& instance) { findParameter (instance, "Sweep")->setValue (0.8f); } },
+        { "a value set and processed before the restore", false,
+          [] (auto& instance) { findParameter (instance, "Sweep")->setValue (0.8f); processOnce (instance); } },
+        { "automation running into the restore", false,
+          [] (auto& instance)
+          {
+              for (int i = 0; i < 8; ++i)
+              {
+                  findParameter (instance, "Gain")->setValue ((float) i / 8.0f);
+                  findParameter (instance, "Sweep")->setValue (1.0f - (float) i / 8.0f);
+                  processOnce (instance);
+              }
+          } },
+        { "automation, then a program change, then a value set before the restore", true,
+          [] (auto& instance)
+          {
+              findParameter (instance, "Gain")->setValue (0.2f);
+              processOnce (instance);
+              instance.setCurrentProgram (5);
+              findParameter (instance, "Image Depth")->setValue (0.1f);
+          } },
+    };
+
+    auto saved = defaults();
+    saved[3] = 0.3f;
+    saved[14] = 0.9f;
+
+    for (auto format : { Format::vst3, Format::lv2 })
+    {
+        for (const auto& order : orders)
+        {
+            SCOPED_TRACE (juce::String (nameOf (format)) + ", " + order.what);
+            auto instance = loadFormat (format);
+            ASSERT_NE (instance, nullptr);
+            findParameter (*instance, "Sweep")->setValue (0.3f);
+            findParameter (*instance, "Gain")->setValue (0.9f);
+            ASSERT_EQ (settle (*instance, saved), "");
+            juce::MemoryBlock state;
+            instance->getStateInformation (state);
+
+            order.before (*instance);
+            instance->setStateInformation (state.getData(), (int) state.getSize());
+
+            // Half a second of processing and message threads: time enough for
+            // every notice to arrive and for any echo to do its damage.
+            for (int i = 0; i < 25; ++i)
+            {
+                processOnce (*instance);
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+            }
+
+            Values shown {};
+
+            for (int k = 0; k < 15; ++k)
+                shown[(size_t) k] = findParameter (*instance, parameterNames[k])->getValue();
+
+            if (format == Format::vst3 || ! order.leavesAValueQueued)
+                EXPECT_EQ (settle (*instance, saved), "");
+
+            // What the host shows is what the plug-in holds: a second
+            // instance restored from its state shows the same.
+            juce::MemoryBlock again;
+            instance->getStateInformation (again);
+            auto fresh = loadFormat (format);
+            ASSERT_NE (fresh, nullptr);
+            fresh->setStateInformation (again.getData(), (int) again.getSize());
+            EXPECT_EQ (settle (*fresh, shown), "") << "a second instance restored from the state afterwards";
+        }
+    }
+}
+
+TEST (HostValues, ANewInstanceShowsItsRealValues)
+{
+    // At insert the host knows nothing of the plug-in's values beyond the
+    // defaults it read from the description; without a factory bank the live
+    // values are those defaults, so a restore into a fresh instance is the
+    // case that shows it.
+    for (auto format : { Format::vst3, Format::lv2 })
+    {
+        SCOPED_TRACE (nameOf (format));
+        auto source = loadFormat (format);
+        ASSERT_NE (source, nullptr);
+        prepareProgramOne (*source);
+        ASSERT_EQ (settle (*source, programOne()), "");
+        juce::MemoryBlock state;
+        source->getStateInformation (state);
+
+        auto restored = loadFormat (format);
+        ASSERT_NE (restored, nullptr);
+        restored->setStateInformation (state.getData(), (int) state.getSize());
+        EXPECT_EQ (settle (*restored, programOne()), "");
+    }
+}
