@@ -23,6 +23,7 @@ namespace vxfuzz
 
         if (mkdtemp (folder) != nullptr)
             setenv ("XDG_DATA_HOME", folder, 1);
+            setenv ("XDG_DATA_DIRS", folder, 1);
     }
 
     [[noreturn]] inline void fail (const juce::String& what)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <random>
 
 using namespace vxtest;
@@ -32,6 +33,67 @@ TEST (FactoryBank, GeneratedFileHoldsTheTable)
     }
 
     EXPECT_EQ (p->getProgramName (127), "Init (free 128)");
+}
+
+TEST (FactoryBank, IsFoundInEachPlaceOfTheSearchOrder)
+{
+    // Temporary data folders stand in for the user's and the system's; the
+    // environment is put back afterwards.
+    const juce::TemporaryFile scratch;
+    const auto root = scratch.getFile();
+    const auto home = root.getChildFile ("home"), first = root.getChildFile ("first"), second = root.getChildFile ("second");
+    const auto bankIn = [] (const juce::File& folder) { return folder.getChildFile ("Vexmoor/VX-Zavazi/vx0.vxd"); };
+
+    const auto savedHome = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
+    const auto savedDirs = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_DIRS", {});
+    setenv ("XDG_DATA_HOME", home.getFullPathName().toRawUTF8(), 1);
+    setenv ("XDG_DATA_DIRS", ("relative/is/ignored:" + first.getFullPathName() + ":" + second.getFullPathName()).toRawUTF8(), 1);
+
+    struct Case { std::vector<juce::File> banks; juce::File found; };
+    const Case cases[] = {
+        { {},                                       {} },
+        { { bankIn (second) },                      bankIn (second) },
+        { { bankIn (first), bankIn (second) },      bankIn (first) },
+        { { bankIn (home), bankIn (first) },        bankIn (home) },
+    };
+
+    for (const auto& c : cases)
+    {
+        root.deleteRecursively();
+
+        for (const auto& bank : c.banks)
+        {
+            ASSERT_TRUE (bank.getParentDirectory().createDirectory());
+            ASSERT_TRUE (juce::File (VX_FACTORY_BANK_FILE).copyFileTo (bank));
+        }
+
+        const auto found = c.found.getFullPathName();
+        auto p = std::make_unique<VXPluginAudioProcessor>();
+        EXPECT_EQ (p->getFactoryBankFile(), found) << c.banks.size() << " banks";
+        EXPECT_EQ (p->getProgramName (2) == "default", found.isEmpty()) << found;
+    }
+
+    // A file that is no bank is passed over as not found.
+    root.deleteRecursively();
+    ASSERT_TRUE (bankIn (home).getParentDirectory().createDirectory());
+    ASSERT_TRUE (bankIn (home).replaceWithText ("not a bank"));
+    EXPECT_EQ (std::make_unique<VXPluginAudioProcessor>()->getFactoryBankFile(), "");
+
+    // The plug-in's own bundle comes last: the VST3 bundle's resources, the
+    // LV2 bundle folder, next to the binary.
+    const auto binary = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+    const auto vst3 = VXPluginAudioProcessor::factoryBankCandidates (juce::AudioProcessor::wrapperType_VST3);
+    const auto lv2 = VXPluginAudioProcessor::factoryBankCandidates (juce::AudioProcessor::wrapperType_LV2);
+    const auto other = VXPluginAudioProcessor::factoryBankCandidates (juce::AudioProcessor::wrapperType_Standalone);
+    EXPECT_EQ (other.joinIntoString ("|"), bankIn (home).getFullPathName() + "|" + bankIn (first).getFullPathName() + "|"
+                                           + bankIn (second).getFullPathName());
+    EXPECT_EQ (vst3.size(), 4);
+    EXPECT_EQ (vst3[3], binary.getParentDirectory().getSiblingFile ("Resources").getChildFile ("vx0.vxd").getFullPathName());
+    EXPECT_EQ (lv2[3], binary.getSiblingFile ("vx0.vxd").getFullPathName());
+
+    root.deleteRecursively();
+    setenv ("XDG_DATA_HOME", savedHome.toRawUTF8(), 1);
+    setenv ("XDG_DATA_DIRS", savedDirs.toRawUTF8(), 1);
 }
 
 TEST (FactoryBank, EveryProgramSoundsSane)

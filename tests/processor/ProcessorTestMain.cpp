@@ -5,7 +5,8 @@
 #include <unistd.h>
 
 // Every processor in these tests is a fresh instance without a factory bank:
-// the bank path is taken from XDG_DATA_HOME, pointed at an empty folder.
+// the bank is looked for under XDG_DATA_HOME and XDG_DATA_DIRS, both pointed
+// at an empty folder.
 int main (int argc, char** argv)
 {
     char folder[] = "/tmp/vx-processor-tests-XXXXXX";
@@ -14,6 +15,7 @@ int main (int argc, char** argv)
         return 1;
 
     setenv ("XDG_DATA_HOME", folder, 1);
+    setenv ("XDG_DATA_DIRS", folder, 1);
 
     ::testing::InitGoogleTest (&argc, argv);
     const int result = RUN_ALL_TESTS();

@@ -104,6 +104,9 @@ TEST (Renderer, CommandLinesAndTheirErrors)
         { { "--help" },                                                        0, "usage: vx-zavazi-render", nullptr },
         { { "--list-parameters" },                                             0, "Image Depth", nullptr },
         { { "--list-programs", "--bank", VX_FACTORY_BANK_FILE },               0, "Subtle Air", nullptr },
+        { { "--list-programs", "--bank", VX_FACTORY_BANK_FILE },               0, "bank: " VX_FACTORY_BANK_FILE, nullptr },
+        { { "--list-programs" },                                               0, "bank: none found (looked for ", nullptr },
+        { { f.stereo.getFullPathName(), f.path ("l.wav"), "--program", "2" },  1, "--program needs the factory bank, which was not found", "l.wav" },
         { {},                                                                  2, "INPUT and OUTPUT are needed", nullptr },
         { { f.stereo.getFullPathName() },                                      2, "INPUT and OUTPUT are needed", nullptr },
         { { "--bogus" },                                                       2, "unknown option --bogus", nullptr },
@@ -143,6 +146,27 @@ TEST (Renderer, CommandLinesAndTheirErrors)
 
     EXPECT_EQ (f.stereo.loadFileAsString(), stereoBefore) << "the input is never touched";
     EXPECT_EQ (f.folder.findChildFiles (juce::File::findFiles, false, "*.partial").size(), 0);
+}
+
+TEST (Renderer, FindsTheFactoryBankInTheSystemDataFolders)
+{
+    Fixture f;
+    const auto system = f.folder.getChildFile ("share");
+    const auto bank = system.getChildFile ("Vexmoor/VX-Zavazi/vx0.vxd");
+    ASSERT_TRUE (bank.getParentDirectory().createDirectory());
+    ASSERT_TRUE (juce::File (VX_FACTORY_BANK_FILE).copyFileTo (bank));
+
+    const auto saved = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_DIRS", {});
+    setenv ("XDG_DATA_DIRS", ("/nonexistent:" + system.getFullPathName()).toRawUTF8(), 1);
+    const auto listed = runRenderer ({ "--list-programs" });
+    const auto rendered = runRenderer ({ f.stereo.getFullPathName(), f.path ("m.wav"), "--program", "2" });
+    setenv ("XDG_DATA_DIRS", saved.toRawUTF8(), 1);
+
+    EXPECT_EQ (listed.exitCode, 0) << listed.output;
+    EXPECT_TRUE (listed.output.startsWith ("bank: " + bank.getFullPathName() + "\n")) << listed.output;
+    EXPECT_TRUE (listed.output.contains ("Subtle Air")) << listed.output;
+    EXPECT_EQ (rendered.exitCode, 0) << rendered.output;
+    EXPECT_TRUE (f.folder.getChildFile ("m.wav").existsAsFile());
 }
 
 TEST (Renderer, RenderEqualsTheProcessorInProcess)

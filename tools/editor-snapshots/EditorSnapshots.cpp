@@ -107,6 +107,7 @@ int main (int argc, char** argv)
         return 1;
 
     setenv ("XDG_DATA_HOME", empty, 1);
+    setenv ("XDG_DATA_DIRS", empty, 1);
 
     const juce::File folder (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]));
     folder.createDirectory();

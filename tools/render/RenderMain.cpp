@@ -32,13 +32,13 @@ namespace
         "\n"
         "options:\n"
         "  --bank FILE         read the programs from FILE instead of the installed factory bank\n"
-        "  --program N         start from program N (0..127)\n"
+        "  --program N         start from program N (0..127); needs the factory bank or --bank\n"
         "  --preset FILE       apply a preset file as the plug-in writes it\n"
         "  --set NAME=VALUE    set a parameter by name or ID to VALUE (0..1, as hosts see it);\n"
         "                      repeatable, applied after the program and the preset\n"
         "  --save-preset FILE  write the resulting settings as a preset file\n"
         "  --plot FILE.png     draw the gain curves and the output's long-term spectra\n"
-        "  --list-programs     print the 128 program names and exit\n"
+        "  --list-programs     print the bank used and the 128 program names, and exit\n"
         "  --list-parameters   print the parameters and exit\n"
         "  --quiet             no progress bar\n"
         "  --help              this text\n";
@@ -192,6 +192,12 @@ namespace
         }
     }
 
+    /** Where the factory bank is looked for, as one line. */
+    juce::String placesLookedIn()
+    {
+        return VXPluginAudioProcessor::factoryBankCandidates (juce::AudioProcessor::wrapperType_Undefined).joinIntoString (", ");
+    }
+
     JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
 
     /** The processor with the bank, program, preset and settings applied. */
@@ -207,6 +213,12 @@ namespace
         }
         else if (o.program)
         {
+            // Without a bank every program is the defaults: rendering "program
+            // N" would quietly be something else.
+            if (processor->getFactoryBankFile().isEmpty())
+                throw RuntimeError { "--program needs the factory bank, which was not found (looked for "
+                                     + placesLookedIn() + "); give one with --bank FILE" };
+
             processor->setCurrentProgram (*o.program);
         }
 
@@ -466,6 +478,14 @@ namespace
         if (o.listPrograms)
         {
             auto processor = makeProcessor (o);
+
+            if (o.bank.isNotEmpty())
+                std::printf ("bank: %s\n", fileFromArgument (o.bank).getFullPathName().toRawUTF8());
+            else if (processor->getFactoryBankFile().isNotEmpty())
+                std::printf ("bank: %s\n", processor->getFactoryBankFile().toRawUTF8());
+            else
+                std::printf ("bank: none found (looked for %s); every program holds the defaults\n",
+                             placesLookedIn().toRawUTF8());
 
             for (int n = 0; n < processor->getNumPrograms(); ++n)
                 std::printf ("%3d  %s\n", n, processor->getProgramName (n).toRawUTF8());

@@ -74,6 +74,7 @@ int main (int argc, char** argv)
         return 2;
 
     setenv ("XDG_DATA_HOME", empty, 1);
+    setenv ("XDG_DATA_DIRS", empty, 1);
     juce::ScopedJuceInitialiser_GUI gui;
 
     const auto shot = juce::ImageFileFormat::loadFrom (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]))

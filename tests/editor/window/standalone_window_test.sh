@@ -32,7 +32,7 @@ trap cleanup EXIT
 
 # A fresh user: no saved standalone settings or plug-in state, no factory bank.
 mkdir -p "$work/home" "$work/data"
-export HOME="$work/home" XDG_DATA_HOME="$work/data" XDG_CONFIG_HOME="$work/home/.config"
+export HOME="$work/home" XDG_DATA_HOME="$work/data" XDG_DATA_DIRS="$work/data" XDG_CONFIG_HOME="$work/home/.config"
 
 "$standalone" > "$work/standalone.log" 2>&1 &
 pid=$!
