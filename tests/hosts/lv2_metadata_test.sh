@@ -86,7 +86,7 @@ dsp="$(sordi -o ntriples "$bundle/dsp.ttl" "file://$bundle/" 2> /dev/null)"
 
 check "class: Spatial Plugin"                 '[[ "$info" == *"Class:             Spatial Plugin"* ]]'
 check "maintainer mailbox is a mailto: IRI"   '[[ "$info" =~ "Author Email:      mailto:"[^@[:space:]]+@[^@[:space:]]+ ]]'
-check "licence: the GPL v3"                   'grep -q "^<$uri> <http://usefulinc.com/ns/doap#license> <http://spdx.org/licenses/GPL-3.0-or-later> .$" <<< "$dsp"'
+check "licence: the GPL v3"                   'grep -q "^<$uri> <http://usefulinc.com/ns/doap#license> <http://spdx.org/licenses/GPL-3.0-only> .$" <<< "$dsp"'
 
 # --- the same metadata on any build machine ---------------------------------------
 # The framework's helper run on a copy of the binary, once with an empty home and

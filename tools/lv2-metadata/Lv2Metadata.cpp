@@ -27,8 +27,9 @@
 
 namespace
 {
-    // The product links the framework under the GPL v3.
-    const std::string licenceUri = "http://spdx.org/licenses/GPL-3.0-or-later";
+    // The binary contains the framework, which Debian ships under the GPL v3
+    // only (/usr/share/doc/juce-modules-source/copyright).
+    const std::string licenceUri = "http://spdx.org/licenses/GPL-3.0-only";
     const std::string pluginClasses = "lv2:Plugin , lv2:SpatialPlugin , doap:Project";
     const std::string rdfPrefix = "@prefix rdf:   <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .";
 
