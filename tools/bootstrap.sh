@@ -25,8 +25,8 @@ packages=(
     fonts-dejavu-core fonts-dejavu-extra
     # tests and benchmarks
     libgtest-dev libbenchmark-dev libfftw3-dev
-    # the LV2 bundle test (lv2info)
-    lilv-utils
+    # the LV2 bundle tests: lv2info, lv2_validate (with sordi's sord_validate)
+    lilv-utils lv2-dev sordi
     # the editor's window test: a virtual display, mouse clicks, screenshots
     xvfb xauth xdotool imagemagick
 )

@@ -41,7 +41,10 @@
 
 using namespace Steinberg;
 
-extern "C" IPluginFactory* PLUGIN_API vxFrameworkGetPluginFactory();
+// The framework defines it with default visibility; this hidden declaration
+// makes the linker keep it inside the module (the most constraining visibility
+// of a symbol's references and definition wins), so hosts see only ours.
+extern "C" __attribute__ ((visibility ("hidden"))) IPluginFactory* PLUGIN_API vxFrameworkGetPluginFactory();
 
 namespace
 {
