@@ -90,6 +90,14 @@ void VXHostNotifier::programRenamed() noexcept
         flush();
 }
 
+void VXHostNotifier::tellEverything() noexcept
+{
+    for (auto& known : hostKnowsAnything)
+        known.store (false, std::memory_order_relaxed);
+
+    pending.store (true, std::memory_order_release);
+}
+
 bool VXHostNotifier::hostSets (int index, float value, float liveValue) noexcept
 {
     if (index < 0 || index >= vxparams::numParameters)

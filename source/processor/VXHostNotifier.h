@@ -59,6 +59,10 @@ public:
     /** A program's name changed: hosts that list the names refresh them. */
     void programRenamed() noexcept;
 
+    /** The host asked for every value: each is told again, changed or not.
+        Any thread: atomic stores only. */
+    void tellEverything() noexcept;
+
     /** The host (or the editor, through the host-notifying path) sets a
         value while the live value is `liveValue`. Returns false when the
         value is to be ignored (see above). Any thread. */

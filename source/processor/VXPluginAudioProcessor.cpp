@@ -1,7 +1,7 @@
 #include "VXPluginAudioProcessor.h"
 #include "VXHostParameter.h"
 #include "VXStateFormat.h"
-#include "VXVst3ProgramHook.h"
+#include "VXEntryHooks.h"
 #include "editor/VXPluginAudioProcessorEditor.h"
 
 #include <algorithm>
@@ -640,12 +640,12 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
     return processor;
 }
 
-void* vxvst3::takeCreatedProcessor() noexcept
+void* vxentry::takeCreatedProcessor() noexcept
 {
     return std::exchange (lastCreatedOnThisThread, nullptr);
 }
 
-void vxvst3::hostChoseProgram (void* processor, double normalisedValue) noexcept
+void vxentry::hostChoseProgram (void* processor, double normalisedValue) noexcept
 {
     auto& p = *static_cast<VXPluginAudioProcessor*> (processor);
     const int last = VXPluginAudioProcessor::numPrograms - 1;
@@ -653,4 +653,9 @@ void vxvst3::hostChoseProgram (void* processor, double normalisedValue) noexcept
 
     if (program != p.getCurrentProgram())
         p.setCurrentProgram (program);
+}
+
+void vxentry::hostAskedForValues (void* processor) noexcept
+{
+    static_cast<VXPluginAudioProcessor*> (processor)->getHostNotifier().tellEverything();
 }

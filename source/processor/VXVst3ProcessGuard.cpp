@@ -31,7 +31,7 @@
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/ivstparameterchanges.h>
 
-#include "VXVst3ProgramHook.h"
+#include "VXEntryHooks.h"
 
 #include <algorithm>
 #include <atomic>
@@ -269,7 +269,7 @@ namespace
                 const auto points = queue->getPointCount();
 
                 if (points > 0 && queue->getPoint (points - 1, offset, value) == kResultTrue)
-                    vxvst3::hostChoseProgram (pluginProcessor, value);
+                    vxentry::hostChoseProgram (pluginProcessor, value);
             }
         }
 
@@ -507,9 +507,9 @@ namespace
 
             *obj = nullptr;
             FUnknown* created = nullptr;
-            vxvst3::takeCreatedProcessor();
+            vxentry::takeCreatedProcessor();
             const auto result = inner->createInstance (cid, FUnknown::iid, reinterpret_cast<void**> (&created));
-            void* const pluginProcessor = vxvst3::takeCreatedProcessor();
+            void* const pluginProcessor = vxentry::takeCreatedProcessor();
 
             if ((result != kResultOk && result != kResultTrue) || created == nullptr)
                 return result == kResultOk ? kNoInterface : result;

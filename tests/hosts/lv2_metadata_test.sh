@@ -2,17 +2,18 @@
 # The LV2 bundle's metadata: lv2_validate finds nothing but two statements of
 # the framework's ui.ttl (below, with the reason); each of the 128 presets is
 # labelled with the name the plug-in reads for the program it selects, from
-# the bank the bundle carries; lilv sees the plug-in's class, maintainer and
+# the build's bank (the one installed into the bundle); lilv sees the plug-in's class, maintainer and
 # licence; and the metadata is the same whatever bank the home of the machine
 # that generates it holds.
-# usage: lv2_metadata_test.sh BUNDLE URI LV2_HELPER METADATA_TOOL BANK_TABLE BANK_GENERATOR RENDERER
+# usage: lv2_metadata_test.sh BUNDLE URI LV2_HELPER METADATA_TOOL BANK_TABLE BANK_GENERATOR RENDERER BANK
 #   LV2_HELPER      the framework's helper that writes the bundle's ttl files
 #   METADATA_TOOL   vx-lv2-metadata, which the build runs after it
 #   RENDERER        vx-zavazi-render, to list the programs the plug-in reads from a bank
+#   BANK            the bank the build generated from BANK_TABLE
 set -uo pipefail
 
 bundle="$(cd "$1" && pwd)"
-uri="$2" helper="$3" tool="$4" table="$5" generator="$6" renderer="$7"
+uri="$2" helper="$3" tool="$4" table="$5" generator="$6" renderer="$7" bank="$8"
 binary="libVX-Zavazi-STR.so"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -68,9 +69,9 @@ preset_labels() {
         END { for (p in state) if (state[p] in programs) print programs[state[p]] "\t" labels[p] }' | sort -n
 }
 
-# The plug-in's own reading of the bank in the bundle, each name written into
-# a Turtle literal and read back by sordi.
-program_names="$("$renderer" --list-programs --bank "$bundle/vx0.vxd" \
+# The plug-in's own reading of the bank, each name written into a Turtle
+# literal and read back by sordi.
+program_names="$("$renderer" --list-programs --bank "$bank" | grep -E '^ *[0-9]+  ' \
     | sed -E 's/\\/\\\\/g; s/"/\\"/g; s|^ *([0-9]+)  (.*)$|<urn:program:\1> '"$label_predicate"' "\2" .|' \
     | sordi -o ntriples - urn:programs 2> /dev/null | sed -E 's/^<urn:program:([0-9]+)> [^ ]+ "(.*)" \.$/\1\t\2/' | sort -n)"
 labels="$(preset_labels "$bundle")"

@@ -9,21 +9,6 @@ using namespace vxtest;
 
 namespace
 {
-    Stereo noiseStereo (size_t length, unsigned seed)
-    {
-        std::mt19937 rng (seed);
-        std::uniform_real_distribution<float> dist (-0.5f, 0.5f);
-        Stereo s { std::vector<float> (length), std::vector<float> (length) };
-
-        for (size_t i = 0; i < length; ++i)
-        {
-            s.left[i] = dist (rng);
-            s.right[i] = dist (rng);
-        }
-
-        return s;
-    }
-
     size_t nextBlockBoundary (size_t position)
     {
         return (position + 511) / 512 * 512;

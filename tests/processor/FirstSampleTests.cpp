@@ -7,28 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <random>
 
 using namespace vxtest;
 
 namespace
 {
     const int hostBuffers[] = { 1, 64, 100, 512, 4096 };
-
-    Stereo noise (size_t length, unsigned seed)
-    {
-        std::mt19937 rng (seed);
-        std::uniform_real_distribution<float> dist (-0.5f, 0.5f);
-        Stereo s { std::vector<float> (length), std::vector<float> (length) };
-
-        for (size_t i = 0; i < length; ++i)
-        {
-            s.left[i] = dist (rng);
-            s.right[i] = dist (rng);
-        }
-
-        return s;
-    }
 
     /** Settings far from the engine's construction state: strong, sweeping,
         morphing, louder. */
@@ -54,7 +38,7 @@ namespace
 
 TEST (FirstSample, BypassedInstanceIsTheDelayedInputFromTheFirstSample)
 {
-    const auto in = noise (3 * 4096, 1u);
+    const auto in = noiseStereo (3 * 4096, 1u);
 
     for (int hostBuffer : hostBuffers)
     {
@@ -73,7 +57,7 @@ TEST (FirstSample, BypassedInstanceIsTheDelayedInputFromTheFirstSample)
 TEST (FirstSample, RunningOutputIsTheSameForEveryHostBuffer)
 {
     // The reference settles the settings with empty calls before its audio.
-    const auto in = noise (6 * 4096, 2u);
+    const auto in = noiseStereo (6 * 4096, 2u);
     auto reference = makeProcessor();
     setMovingSettings (*reference);
     runUntilUpdateIsNext (*reference);
@@ -156,7 +140,7 @@ TEST (FirstSample, SecondPrepareArmsOneUpdateAndLeavesTheStreamAlone)
     // stream (same rate). Its output stays A's to the bit, its block phase is
     // A's, and its updates fall on calls 1, 7, 13, ... after the prepare.
     const int hostBuffer = 100, calls = 120, prepareAt = 45;
-    const auto in = noise ((size_t) (hostBuffer * calls), 3u);
+    const auto in = noiseStereo ((size_t) (hostBuffer * calls), 3u);
     auto a = makeProcessor();
     auto b = makeProcessor();
     setMovingSettings (*a);

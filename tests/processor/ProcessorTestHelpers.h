@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <memory>
+#include <random>
 #include <vector>
 
 namespace vxtest
@@ -54,6 +55,22 @@ namespace vxtest
         }
 
         return out;
+    }
+
+    /** Two independent channels of uniform noise in -0.5..0.5. */
+    inline Stereo noiseStereo (size_t length, unsigned seed)
+    {
+        std::mt19937 rng (seed);
+        std::uniform_real_distribution<float> dist (-0.5f, 0.5f);
+        Stereo s { std::vector<float> (length), std::vector<float> (length) };
+
+        for (size_t i = 0; i < length; ++i)
+        {
+            s.left[i] = dist (rng);
+            s.right[i] = dist (rng);
+        }
+
+        return s;
     }
 
     /** Runs empty calls until the next one is an engine update. */
