@@ -43,7 +43,7 @@ complaints() {
 # The framework's ui.ttl (juce_LV2_Client.cpp, writeUiTtl) lists ui:noUserResize
 # as extension data, because its UI's extension_data() answers for that URI,
 # and opts:interface as an optional feature besides extension data; the LV2
-# specification types the first only as a feature and the second only as
+# vocabulary types the first only as a feature and the second only as
 # extension data. Hosts act on neither statement.
 expected_complaints="$(sort <<EOF
 error: Object not in range <http://lv2plug.in/ns/lv2core#ExtensionData> | $uri:UI | http://lv2plug.in/ns/lv2core#extensionData | http://lv2plug.in/ns/extensions/ui#noUserResize
