@@ -19,12 +19,6 @@ namespace
         return lock;
     }
 
-    /** Where the factory bank is looked for, as one line. */
-    juce::String placesLookedIn()
-    {
-        return VXPluginAudioProcessor::factoryBankCandidates (juce::AudioProcessor::wrapperType_Undefined).joinIntoString (", ");
-    }
-
     /** A file's input stream that counts the bytes asked for and the bytes
         delivered, so that a reader's short read (a truncated file: the
         framework's WAV and AIFF readers fill what is missing with zeros and
@@ -129,6 +123,11 @@ namespace
     }
 }
 
+juce::String factoryBankPlaces()
+{
+    return VXPluginAudioProcessor::factoryBankCandidates (juce::AudioProcessor::wrapperType_Undefined).joinIntoString (", ");
+}
+
 void ProcessorDeleter::operator() (VXPluginAudioProcessor* processor) const
 {
     const std::lock_guard<std::mutex> guard (processorLifecycle());
@@ -157,7 +156,7 @@ ProcessorPtr makeProcessor (const RenderSettings& settings)
         // N" would quietly be something else.
         if (processor->getFactoryBankFile().isEmpty())
             throw RenderError { "--program needs the factory bank, which was not found (looked for "
-                                + placesLookedIn() + "); give one with --bank FILE", 1 };
+                                + factoryBankPlaces() + "); give one with --bank FILE", 1 };
 
         processor->setCurrentProgram (*settings.program);
     }

@@ -4,7 +4,6 @@
 
 #include <juce_core/juce_core.h>
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -32,6 +31,9 @@ struct ProcessorDeleter
 };
 
 using ProcessorPtr = std::unique_ptr<VXPluginAudioProcessor, ProcessorDeleter>;
+
+/** Where the factory bank is looked for, in order, as one line. */
+juce::String factoryBankPlaces();
 
 /** A new processor with the bank, program, preset and parameters applied.
     Throws a RenderError when a program is asked for and no bank is there. */

@@ -34,8 +34,9 @@ namespace
         "VX-Zavazi STR and writes OUTPUT in the format its extension names\n"
         "(.wav, .aif/.aiff, .flac), aligned with the input and of the same length.\n"
         "With --out-dir, renders every INPUT with the same settings into DIR under\n"
-        "its own name. Without options a render starts from program 0 with the\n"
-        "parameters' defaults (see --list-parameters).\n"
+        "its own name. Without --program a render starts from program 0: the factory\n"
+        "bank's first program when the bank is found, else the parameters' defaults\n"
+        "(see --list-parameters).\n"
         "\n"
         "options:\n"
         "  --bank FILE         read the programs from FILE instead of the installed factory bank\n"
@@ -276,12 +277,6 @@ namespace
         return s;
     }
 
-    /** Where the factory bank is looked for, as one line. */
-    juce::String placesLookedIn()
-    {
-        return VXPluginAudioProcessor::factoryBankCandidates (juce::AudioProcessor::wrapperType_Undefined).joinIntoString (", ");
-    }
-
     void listParameters()
     {
         std::printf ("%-3s %-15s %-14s %s\n", "#", "name", "id", "default");
@@ -301,7 +296,7 @@ namespace
             std::printf ("bank: %s\n", processor->getFactoryBankFile().toRawUTF8());
         else
             std::printf ("bank: none found (looked for %s); every program holds the defaults\n",
-                         placesLookedIn().toRawUTF8());
+                         factoryBankPlaces().toRawUTF8());
 
         std::printf ("# program numbers as --program takes them, from 0; a free slot's name counts from 1\n");
 
