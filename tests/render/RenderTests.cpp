@@ -3,7 +3,9 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -13,11 +15,10 @@ namespace
         juce::String output;
     };
 
-    Result runRenderer (const juce::StringArray& args)
+    /** Runs a command; its output is stdout and stderr together. */
+    Result run (const juce::StringArray& command)
     {
         juce::ChildProcess process;
-        juce::StringArray command { VX_RENDER_TOOL };
-        command.addArray (args);
 
         if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
             return {};
@@ -29,12 +30,26 @@ namespace
         return result;
     }
 
-    /** A scratch folder with a stereo float WAV and a mono 16-bit WAV. */
+    Result runRenderer (const juce::StringArray& args)
+    {
+        juce::StringArray command { VX_RENDER_TOOL };
+        command.addArray (args);
+        return run (command);
+    }
+
+    juce::StringArray operator+ (juce::StringArray a, const juce::StringArray& b)
+    {
+        a.addArray (b);
+        return a;
+    }
+
+    /** A scratch folder with a stereo float WAV, a mono 16-bit WAV and a
+        four-channel 24-bit WAV. */
     struct Fixture
     {
         juce::TemporaryFile folderHolder;
         juce::File folder;
-        juce::File stereo, mono, text;
+        juce::File stereo, mono, quad, text;
 
         Fixture()
             : folder (folderHolder.getFile())
@@ -59,15 +74,37 @@ namespace
             impulse.clear();
             impulse.setSample (0, 1000, 0.5f);
             write (mono, impulse, 16);
+
+            quad = folder.getChildFile ("quad.wav");
+            write (quad, fourChannels(), 24);
+        }
+
+        /** Four different signals, 3000 frames. */
+        static juce::AudioBuffer<float> fourChannels()
+        {
+            juce::AudioBuffer<float> signal (4, 3000);
+
+            for (int ch = 0; ch < 4; ++ch)
+                for (int i = 0; i < signal.getNumSamples(); ++i)
+                    signal.setSample (ch, i, 0.2f * (float) std::sin (0.01 * (ch + 1) * i) + 0.05f * (float) ch);
+
+            return signal;
         }
 
         ~Fixture() { folder.deleteRecursively(); }
 
+        /** Writes a WAV or AIFF file (by the extension) at 48 kHz. */
         static void write (const juce::File& file, const juce::AudioBuffer<float>& buffer, int bits)
         {
-            juce::WavAudioFormat wav;
+            std::unique_ptr<juce::AudioFormat> format;
+
+            if (file.hasFileExtension ("wav"))
+                format = std::make_unique<juce::WavAudioFormat>();
+            else
+                format = std::make_unique<juce::AiffAudioFormat>();
+
             auto stream = std::make_unique<juce::FileOutputStream> (file);
-            std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), 48000.0, (unsigned) buffer.getNumChannels(), bits, {}, 0));
+            std::unique_ptr<juce::AudioFormatWriter> writer (format->createWriterFor (stream.get(), 48000.0, (unsigned) buffer.getNumChannels(), bits, {}, 0));
             stream.release();
             writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
         }
@@ -98,6 +135,9 @@ TEST (Renderer, CommandLinesAndTheirErrors)
     Fixture f;
     const auto corrupt = f.folder.getChildFile ("corrupt.vxd");
     corrupt.replaceWithText ("VC2! this is not a bank");
+    ASSERT_TRUE (f.folder.getChildFile ("dir.wav").createDirectory());
+    const auto stereo = f.stereo.getFullPathName();
+    const auto batch = f.path ("batch");
 
     struct Case { juce::StringArray args; int exitCode; const char* message; const char* output; };
     const Case cases[] = {
@@ -122,9 +162,50 @@ TEST (Renderer, CommandLinesAndTheirErrors)
         { { f.stereo.getFullPathName(), f.path ("i.wav"), "--bank", corrupt.getFullPathName() }, 1, "not a valid bank file", "i.wav" },
         { { f.stereo.getFullPathName(), f.path ("j.wav"), "--preset", corrupt.getFullPathName() }, 1, "not a valid preset file", "j.wav" },
         { { f.stereo.getFullPathName(), f.path ("k.wav"), "--preset", VX_FACTORY_BANK_FILE }, 1, "not a valid preset file", "k.wav" },
+
+        { { "--version" },                                                     0, "vx-zavazi-render " VX_VERSION "\n", nullptr },
+        { { "--help" },                                                        0, "program 0", nullptr },
+        { { "--help" },                                                        0, "exit status: 0 done; 1 a file", nullptr },
+        { { "--list-programs", "--bank", VX_FACTORY_BANK_FILE },               0, "\n 20  Strong Extreme\n", nullptr },
+        { { "--list-programs", "--bank", VX_FACTORY_BANK_FILE },               0, "\n 27  Init (free 028)\n", nullptr },
+        { { "--list-programs", "--bank", VX_FACTORY_BANK_FILE },               0, "as --program takes them, from 0; a free slot's name counts from 1", nullptr },
+
+        // Values outside 0..1 are refused (hosts never send them; ImageDepth=2 gave +53 dBFS).
+        { { stereo, f.path ("n1.wav"), "--set", "ImageDepth=2" },              2, "the value of ImageDepth must be from 0 to 1 (as hosts send it), not 2", "n1.wav" },
+        { { stereo, f.path ("n2.wav"), "--set", "Gain=100" },                  2, "must be from 0 to 1", "n2.wav" },
+        { { stereo, f.path ("n3.wav"), "--set", "3=-0.01" },                   2, "must be from 0 to 1", "n3.wav" },
+        { { stereo, f.path ("n4.wav"), "--set", "15=0.5" },                    2, "unknown parameter \"15\"", "n4.wav" },
+
+        // More than two channels: chosen with --channels, never dropped silently.
+        { { f.quad.getFullPathName(), f.path ("q1.wav") },                     2, "quad.wav has 4 channels and the plug-in takes two: choose them with --channels L,R", "q1.wav" },
+        { { stereo, f.path ("q2.wav"), "--channels", "3,1" },                  2, "stereo.wav has 2 channels; --channels asks for channel 3", "q2.wav" },
+        { { stereo, f.path ("q3.wav"), "--channels", "1,2,1" },                2, "--channels takes L,R or one channel, counted from 1", "q3.wav" },
+        { { stereo, f.path ("q4.wav"), "--channels", "0" },                    2, "--channels takes L,R", "q4.wav" },
+
+        // The plot and preset paths are checked before any audio is written.
+        { { stereo, f.path ("p1.wav"), "--plot", f.path ("plot.jpg") },        2, "its name must end in .png", "p1.wav" },
+        { { stereo, f.path ("p2.wav"), "--plot", f.path ("no/such/p.png") },   1, "no/such/p.png: no such folder", "p2.wav" },
+        { { stereo, f.path ("p3.wav"), "--save-preset", f.path ("notes.txt/p.vxp") }, 1, "notes.txt/p.vxp: Not a directory", "p3.wav" },
+        { { stereo, f.path ("p4.wav"), "--plot", f.path ("dir.wav") },         2, "its name must end in .png", "p4.wav" },
+
+        // Write errors name the system's reason.
+        { { stereo, f.path ("notes.txt/w.wav") },                              1, "notes.txt/w.wav: Not a directory", nullptr },
+        { { stereo, f.path ("dir.wav") },                                      1, "dir.wav: Is a directory", nullptr },
+
+        // Batch command lines.
+        { { "--out-dir", batch },                                              2, "--out-dir needs at least one INPUT", "batch" },
+        { { "--out-dir", batch, "--plot", f.path ("b.png"), stereo },          2, "--plot draws one render: it cannot be used with --out-dir", "batch" },
+        { { "--out-dir", batch, "-j", "0", stereo },                           2, "-j takes a number of files from 1 to 1024", "batch" },
+        { { "--out-dir", batch, "--format", "mp3", stereo },                   2, "--format takes wav, aiff or flac", "batch" },
+        { { "--out-dir", batch, stereo, f.path ("other/stereo.wav") },         2, "two inputs would be written to", "batch" },
+        { { stereo, f.path ("s.wav"), "--format", "flac" },                    2, "--format goes with --out-dir", "s.wav" },
+        { { stereo, f.path ("t.wav"), f.mono.getFullPathName() },              2, "too many file names (use --out-dir DIR", "t.wav" },
     };
 
-    const auto stereoBefore = f.stereo.loadFileAsString();
+    juce::StringArray inputsBefore;
+
+    for (const auto& input : { f.stereo, f.mono, f.quad, f.text, corrupt })
+        inputsBefore.add (input.loadFileAsString());
 
     for (const auto& c : cases)
     {
@@ -144,8 +225,13 @@ TEST (Renderer, CommandLinesAndTheirErrors)
         }
     }
 
-    EXPECT_EQ (f.stereo.loadFileAsString(), stereoBefore) << "the input is never touched";
-    EXPECT_EQ (f.folder.findChildFiles (juce::File::findFiles, false, "*.partial").size(), 0);
+    juce::StringArray inputsAfter;
+
+    for (const auto& input : { f.stereo, f.mono, f.quad, f.text, corrupt })
+        inputsAfter.add (input.loadFileAsString());
+
+    EXPECT_EQ (inputsAfter, inputsBefore) << "the inputs are never touched";
+    EXPECT_EQ (f.folder.findChildFiles (juce::File::findFiles, true, ".*.partial").size(), 0);
 }
 
 TEST (Renderer, FindsTheFactoryBankInTheSystemDataFolders)
@@ -281,4 +367,205 @@ TEST (Renderer, DemoLoopIsAMonoFloatWavTheFrameworkReads)
     juce::AudioBuffer<float> buffer (1, 88200);
     reader->read (&buffer, 0, 88200, 0, true, false);
     EXPECT_NEAR (buffer.getMagnitude (0, 0, 88200), 0.708f, 1.0e-3f) << "peak at -3 dBFS";
+}
+
+TEST (Renderer, ParametersByNumberAreTheParametersByName)
+{
+    Fixture f;
+    const auto byName = f.folder.getChildFile ("by-name.wav"), byNumber = f.folder.getChildFile ("by-number.wav");
+    const auto a = runRenderer ({ f.stereo.getFullPathName(), byName.getFullPathName(), "--set", "Sweep=0.25", "--set", "ImageDepth=0.9" });
+    const auto b = runRenderer ({ f.stereo.getFullPathName(), byNumber.getFullPathName(), "--set", "3=0.25", "--set", "0=0.9" });
+    ASSERT_EQ (a.exitCode, 0) << a.output;
+    ASSERT_EQ (b.exitCode, 0) << b.output;
+    EXPECT_EQ (byNumber.loadFileAsString(), byName.loadFileAsString());
+}
+
+TEST (Renderer, TruncatedInputsAreRenderedForTheFramesTheyHoldWithAWarning)
+{
+    // A file cut after `kept` whole frames and `extraBytes` of the next one
+    // renders exactly as an intact file of those `kept` frames does.
+    struct Case { const char* extension; int bits, channels, kept, extraBytes; };
+    const Case cases[] = {
+        { "wav",  16, 2,   478, 0 },
+        { "wav",  32, 2,  1024, 5 },   // a block boundary and part of a frame
+        { "wav",  24, 1,     0, 2 },   // no whole frame left
+        { "wav",  16, 2, 19999, 0 },   // one frame missing
+        { "aiff", 16, 2,  3000, 3 },
+    };
+
+    Fixture f;
+    const auto signal = Fixture::read (f.stereo);
+    const int claimed = signal.getNumSamples();
+
+    for (const auto& c : cases)
+    {
+        const juce::String name = juce::String (c.bits) + "-" + juce::String (c.channels) + "-" + juce::String (c.kept) + "." + c.extension;
+        const auto full = f.folder.getChildFile ("full-" + name), cut = f.folder.getChildFile ("cut-" + name), intact = f.folder.getChildFile ("kept-" + name);
+        const juce::AudioBuffer<float> channels (const_cast<float* const*> (signal.getArrayOfReadPointers()), c.channels, claimed);
+        Fixture::write (full, channels, c.bits);
+        Fixture::write (intact, juce::AudioBuffer<float> (const_cast<float* const*> (signal.getArrayOfReadPointers()), c.channels, c.kept), c.bits);
+
+        // The writer puts the data last: the header is what comes before it.
+        const int bytesPerFrame = c.channels * c.bits / 8;
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (full.loadFileAsData (bytes));
+        const auto header = bytes.getSize() - (size_t) (claimed * bytesPerFrame);
+        ASSERT_TRUE (cut.replaceWithData (bytes.getData(), header + (size_t) (c.kept * bytesPerFrame + c.extraBytes)));
+
+        const auto fromCut = f.folder.getChildFile ("out-cut-" + name + ".wav"), fromIntact = f.folder.getChildFile ("out-kept-" + name + ".wav");
+        const auto truncated = runRenderer ({ cut.getFullPathName(), fromCut.getFullPathName() });
+        const auto whole = runRenderer ({ intact.getFullPathName(), fromIntact.getFullPathName() });
+
+        ASSERT_EQ (truncated.exitCode, 0) << name << "\n" << truncated.output;
+        ASSERT_EQ (whole.exitCode, 0) << name << "\n" << whole.output;
+        EXPECT_EQ (truncated.output, "vx-zavazi-render: warning: " + cut.getFullPathName() + " is truncated: " + juce::String (claimed - c.kept)
+                                     + " of the " + juce::String (claimed) + " frames its header claims are missing; rendered the "
+                                     + juce::String (c.kept) + " that are there\n") << name;
+        EXPECT_EQ (Fixture::read (fromCut).getNumSamples(), c.kept) << name;
+        EXPECT_EQ (fromCut.loadFileAsString(), fromIntact.loadFileAsString()) << name;
+    }
+}
+
+TEST (Renderer, ChannelsChooseWhatFeedsTheTwoSides)
+{
+    // The oracle: the render of a file that holds only the chosen channels.
+    struct Case { const char* channels; std::vector<int> picked; };
+    const Case cases[] = {
+        { "3,4", { 2, 3 } },
+        { "2,1", { 1, 0 } },
+        { "4,4", { 3, 3 } },
+        { "2",   { 1 } },   // one channel feeds both sides, as a mono file does
+    };
+
+    Fixture f;
+    const auto four = Fixture::fourChannels();
+
+    for (const auto& c : cases)
+    {
+        juce::AudioBuffer<float> picked ((int) c.picked.size(), four.getNumSamples());
+
+        for (size_t k = 0; k < c.picked.size(); ++k)
+            picked.copyFrom ((int) k, 0, four, c.picked[k], 0, four.getNumSamples());
+
+        const juce::String name (juce::String (c.channels).replace (",", "-"));
+        const auto source = f.folder.getChildFile ("picked-" + name + ".wav");
+        Fixture::write (source, picked, 24);
+        const auto chosen = f.folder.getChildFile ("chosen-" + name + ".wav"), expected = f.folder.getChildFile ("expected-" + name + ".wav");
+
+        const auto a = runRenderer ({ f.quad.getFullPathName(), chosen.getFullPathName(), "--channels", c.channels });
+        const auto b = runRenderer ({ source.getFullPathName(), expected.getFullPathName() });
+        ASSERT_EQ (a.exitCode, 0) << c.channels << "\n" << a.output;
+        ASSERT_EQ (b.exitCode, 0) << c.channels << "\n" << b.output;
+        EXPECT_EQ (chosen.loadFileAsString(), expected.loadFileAsString()) << c.channels;
+    }
+}
+
+TEST (Renderer, PlotOfAnEmptyInputShowsTheChosenProgram)
+{
+    // Shorter than one analysis frame, the spectra are empty either way: the
+    // plots differ only if the empty render's curves or notes do.
+    Fixture f;
+    const auto silent = f.folder.getChildFile ("a/input.wav"), empty = f.folder.getChildFile ("b/input.wav");
+    ASSERT_TRUE (silent.getParentDirectory().createDirectory());
+    ASSERT_TRUE (empty.getParentDirectory().createDirectory());
+    juce::AudioBuffer<float> silence (2, 2048);
+    silence.clear();
+    Fixture::write (silent, silence, 16);
+    Fixture::write (empty, juce::AudioBuffer<float> (2, 0), 16);
+
+    const auto plotOfSilence = f.folder.getChildFile ("silent.png"), plotOfNothing = f.folder.getChildFile ("empty.png");
+    const juce::StringArray program { "--bank", VX_FACTORY_BANK_FILE, "--program", "20" };
+    const auto a = runRenderer (juce::StringArray { silent.getFullPathName(), f.path ("silent.wav"), "--plot", plotOfSilence.getFullPathName() } + program);
+    const auto b = runRenderer (juce::StringArray { empty.getFullPathName(), f.path ("empty.wav"), "--plot", plotOfNothing.getFullPathName() } + program);
+    ASSERT_EQ (a.exitCode, 0) << a.output;
+    ASSERT_EQ (b.exitCode, 0) << b.output;
+    EXPECT_EQ (Fixture::read (f.folder.getChildFile ("empty.wav")).getNumSamples(), 0);
+
+    const auto imageA = juce::ImageFileFormat::loadFrom (plotOfSilence), imageB = juce::ImageFileFormat::loadFrom (plotOfNothing);
+    ASSERT_TRUE (imageA.isValid() && imageB.isValid());
+    int differing = 0;
+
+    for (int y = 0; y < imageA.getHeight(); ++y)
+        for (int x = 0; x < imageA.getWidth(); ++x)
+            differing += imageA.getPixelAt (x, y) != imageB.getPixelAt (x, y) ? 1 : 0;
+
+    EXPECT_EQ (differing, 0);
+}
+
+TEST (Renderer, AWriteErrorNamesTheSystemsReasonAndLeavesNothing)
+{
+    // A file size limit of 20 KiB (SIGXFSZ ignored, so write() fails with
+    // EFBIG) stops the 160 KB output part way.
+    Fixture f;
+    const auto out = f.folder.getChildFile ("big.wav");
+    const auto result = run ({ "/bin/sh", "-c", "ulimit -f 40; trap '' XFSZ; exec \"$0\" \"$@\"", VX_RENDER_TOOL,
+                               f.stereo.getFullPathName(), out.getFullPathName() });
+
+    EXPECT_EQ (result.exitCode, 1) << result.output;
+    EXPECT_EQ (result.output, "vx-zavazi-render: cannot write " + out.getFullPathName() + ": " + juce::String (std::strerror (EFBIG)) + "\n");
+    EXPECT_FALSE (out.exists());
+    EXPECT_EQ (f.folder.findChildFiles (juce::File::findFiles, true, ".*.partial").size(), 0);
+}
+
+TEST (Renderer, BatchRendersEachFileAsASingleRenderDoesAndCarriesOnPastFailures)
+{
+    Fixture f;
+    const auto aiff = f.folder.getChildFile ("tone.aiff");
+    Fixture::write (aiff, Fixture::read (f.stereo), 16);
+
+    struct Case { juce::File input; const char* failure; };  // failure: nullptr when it renders
+    const Case cases[] = {
+        { f.stereo,                              nullptr },
+        { f.mono,                                nullptr },
+        { aiff,                                  nullptr },
+        { f.text,                                "not an audio file" },
+        { f.folder.getChildFile ("missing.wav"), "no such file" },
+        { f.quad,                                "has 4 channels" },
+    };
+
+    const juce::StringArray settings { "--bank", VX_FACTORY_BANK_FILE, "--program", "13", "--set", "Image Depth=0.97" };
+    const auto out = f.folder.getChildFile ("out");
+    juce::StringArray inputs;
+
+    for (const auto& c : cases)
+        inputs.add (c.input.getFullPathName());
+
+    const auto batch = runRenderer (juce::StringArray { "--out-dir", out.getFullPathName(), "-j", "2" } + settings + inputs);
+    EXPECT_EQ (batch.exitCode, 1) << batch.output;
+    EXPECT_TRUE (batch.output.endsWith ("vx-zavazi-render: 3 of 6 files failed\n")) << batch.output;
+    EXPECT_EQ (juce::StringArray::fromLines (batch.output.trim()).size(), 7) << "a line per file and the summary\n" << batch.output;
+
+    // The same inputs into FLAC, the good ones only: all rendered.
+    const auto flacOut = f.folder.getChildFile ("flac");
+    const auto flacBatch = runRenderer (juce::StringArray { "--out-dir", flacOut.getFullPathName(), "--format", "flac", "-j", "3" }
+                                        + settings + juce::StringArray { inputs[0], inputs[1], inputs[2] });
+    EXPECT_EQ (flacBatch.exitCode, 0) << flacBatch.output;
+
+    for (const auto& c : cases)
+    {
+        const auto name = c.input.getFileName();
+        const auto batched = out.getChildFile (name);
+
+        if (c.failure != nullptr)
+        {
+            EXPECT_TRUE (batch.output.contains ("vx-zavazi-render: FAILED " + c.input.getFullPathName() + ": ")) << name;
+            EXPECT_TRUE (batch.output.contains (c.failure)) << name;
+            EXPECT_FALSE (batched.exists()) << name;
+            continue;
+        }
+
+        EXPECT_TRUE (batch.output.contains ("vx-zavazi-render: done " + c.input.getFullPathName() + " -> " + batched.getFullPathName())) << name;
+
+        for (const auto& [batchedFile, extension] : { std::pair { batched, c.input.getFileExtension() },
+                                                      std::pair { flacOut.getChildFile (c.input.getFileNameWithoutExtension() + ".flac"), juce::String (".flac") } })
+        {
+            const auto single = f.folder.getChildFile ("single-" + c.input.getFileNameWithoutExtension() + extension);
+            const auto result = runRenderer (juce::StringArray { c.input.getFullPathName(), single.getFullPathName() } + settings);
+            ASSERT_EQ (result.exitCode, 0) << result.output;
+            ASSERT_TRUE (batchedFile.existsAsFile()) << batchedFile.getFullPathName();
+            EXPECT_EQ (batchedFile.loadFileAsString(), single.loadFileAsString()) << batchedFile.getFullPathName();
+        }
+    }
+
+    EXPECT_EQ (f.folder.findChildFiles (juce::File::findFiles, true, ".*.partial").size(), 0);
 }

@@ -1,0 +1,52 @@
+#include "RenderBatch.h"
+
+#include "RenderProgress.h"
+
+#include <atomic>
+#include <thread>
+
+int renderBatch (const RenderSettings& settings, const std::vector<BatchItem>& items, int threads, RenderProgress& progress)
+{
+    std::atomic<size_t> next { 0 };
+    std::atomic<int> failures { 0 };
+
+    auto worker = [&]
+    {
+        for (size_t k = next++; k < items.size(); k = next++)
+        {
+            const auto& item = items[k];
+            juce::String line;
+
+            try
+            {
+                const auto report = renderFile (settings, item.input, item.output, nullptr, &progress);
+                line = "done " + item.input.getFullPathName() + " -> " + item.output.getFullPathName() + " ("
+                     + juce::String (report.frames) + " frames, " + juce::String ((double) report.frames / report.sampleRate, 1) + " s)";
+
+                if (report.missingFrames > 0)
+                    line << "; warning: the input is truncated, " << juce::String (report.missingFrames)
+                         << " frames its header claims are missing";
+            }
+            catch (const RenderError& e)
+            {
+                ++failures;
+                line = "FAILED " + item.input.getFullPathName() + ": " + e.message;
+            }
+
+            progress.fileEnded();
+            progress.printLine ("vx-zavazi-render: " + line);
+        }
+    };
+
+    std::vector<std::thread> pool;
+
+    for (int t = 1; t < std::min<int> (threads, (int) items.size()); ++t)
+        pool.emplace_back (worker);
+
+    worker(); // the calling thread is one of the workers
+
+    for (auto& thread : pool)
+        thread.join();
+
+    return failures;
+}
