@@ -230,6 +230,7 @@ static void engineBlock (benchmark::State& state, vxdsp::Isa isa)
         benchmark::DoNotOptimize (right.data());
     }
 }
+BENCHMARK_CAPTURE (engineBlock, avx512, vxdsp::Isa::avx512);
 BENCHMARK_CAPTURE (engineBlock, avx2, vxdsp::Isa::avx2);
 BENCHMARK_CAPTURE (engineBlock, sse2, vxdsp::Isa::sse2);
 BENCHMARK_CAPTURE (engineBlock, scalar, vxdsp::Isa::scalar);
@@ -532,7 +533,7 @@ namespace
         std::printf ("\nPer stereo 512-sample block (median real time)\n");
         std::printf ("  %-34s %10s %10s\n", "", "us", "x FFTW");
 
-        for (const char* name : { "engineBlock/avx2", "engineBlock/sse2", "engineBlock/scalar", "oracleBlock",
+        for (const char* name : { "engineBlock/avx512", "engineBlock/avx2", "engineBlock/sse2", "engineBlock/scalar", "oracleBlock",
                                   "fftwBlock/fftw", "fftwBlock/memoryPassesOnly" })
         {
             const double t = find (name);
