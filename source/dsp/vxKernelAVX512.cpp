@@ -94,6 +94,26 @@ namespace
             re = scale (re);
             im = scale (im);
         }
+
+        // Double-precision lanes, for the shape tables.
+        using D = __m512d;
+        static constexpr int dwidth = 8;
+
+        static D dset1 (double v)           { return _mm512_set1_pd (v); }
+        static D dindex (int first)         { return _mm512_add_pd (_mm512_set1_pd ((double) first), _mm512_setr_pd (0.0, 1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0)); }
+        static D dadd (D a, D b)            { return _mm512_add_pd (a, b); }
+        static D dsub (D a, D b)            { return _mm512_sub_pd (a, b); }
+        static D dmul (D a, D b)            { return _mm512_mul_pd (a, b); }
+        static D ddiv (D a, D b)            { return _mm512_div_pd (a, b); }
+        static D dabs (D a)                 { return _mm512_andnot_pd (_mm512_set1_pd (-0.0), a); }
+        static D dload (const double* p)    { return _mm512_loadu_pd (p); }
+        static void dstore (double* p, D v) { _mm512_storeu_pd (p, v); }
+
+        using H = __m256;
+        static H dtoFloats (D a)            { return _mm512_cvtpd_ps (a); }
+        static H hneg (H a)                 { return _mm256_xor_ps (a, _mm256_set1_ps (-0.0f)); }
+        static void hstore (float* p, H v)  { _mm256_storeu_ps (p, v); }
+        static unsigned hequalMask (H a, H b) { return (unsigned) _mm256_cmp_ps_mask (a, b, _CMP_EQ_OQ); }
     };
 }
 
