@@ -202,16 +202,22 @@ struct KernelImpl
 
     // Iteration i of the split touches only i, H - i, H + i and N - i, so the
     // iterations are independent; a vector takes W consecutive i and the
-    // mirrored indices in reversed lane order.
+    // mirrored indices in reversed lane order. When Q is a multiple of W the
+    // last vector also takes i = Q, which the loop does not: its lanes write
+    // only elements Q, 3Q (both rewritten by the closing assignments, which
+    // read the im[Q] saved before) and re[Q], restored after.
     static void split (float* re, float* im, int N)
     {
         const int H = N / 2;
         const int Q = N / 4;
         const V half = Ops::set1 (0.5f);
         const V minusHalf = Ops::set1 (-0.5f);
+        const float savedReQ = re[Q];
+        const float savedImQ = im[Q];
+        const int vectorEnd = (W > 1 && Q % W == 0) ? Q : Q - 1;
         int i = 1;
 
-        for (; i + W - 1 <= Q - 1; i += W)
+        for (; i + W - 1 <= vectorEnd; i += W)
         {
             const int mirror = H - i - (W - 1);   // lowest of the H - i indices
             const V ar = Ops::load (re + i), ai = Ops::load (im + i);
@@ -249,7 +255,8 @@ struct KernelImpl
             im[IM] = -im[i];
         }
 
-        re[3 * Q] = im[Q];
+        re[Q] = savedReQ;
+        re[3 * Q] = savedImQ;
         re[H] = im[0];
         im[3 * Q] = 0.0f;
         im[H] = 0.0f;
