@@ -1,9 +1,11 @@
 // One program, one run: the engine per stereo 512-sample block on every
 // instruction set the CPU supports, the scalar oracle, an FFTW-based filter
-// with the same framing, gains and overlap-add, the memory passes alone, and
-// (when the plug-in is built) processBlock with 64- and 512-sample host
-// buffers. At the end it prints each block's time relative to FFTW, the
-// per-sample cost of processBlock, instances per core and memory per instance.
+// with the same framing, gains and overlap-add, the memory passes alone, one
+// shape-table build (the old way and on every instruction set), and (when the
+// plug-in is built) processBlock with 64- and 512-sample host buffers. At the
+// end it prints each block's time relative to FFTW, each shape build's
+// relative to the old way, the per-sample cost of processBlock, instances per
+// core and memory per instance.
 
 #include "vxDispatch.h"
 #include "vxRoraza.h"
@@ -230,6 +232,7 @@ static void engineBlock (benchmark::State& state, vxdsp::Isa isa)
         benchmark::DoNotOptimize (right.data());
     }
 }
+BENCHMARK_CAPTURE (engineBlock, avx512, vxdsp::Isa::avx512);
 BENCHMARK_CAPTURE (engineBlock, avx2, vxdsp::Isa::avx2);
 BENCHMARK_CAPTURE (engineBlock, sse2, vxdsp::Isa::sse2);
 BENCHMARK_CAPTURE (engineBlock, scalar, vxdsp::Isa::scalar);
@@ -284,6 +287,50 @@ static void fftwBlock (benchmark::State& state, bool transforms)
 }
 BENCHMARK_CAPTURE (fftwBlock, fftw, true);
 BENCHMARK_CAPTURE (fftwBlock, memoryPassesOnly, false);
+
+// One build of a 1024-element shape table, with a new argument every time:
+// the old way (the double-precision library sine for every element, kept as
+// the tests' oracle) and the engine's on each instruction set.
+static void shapeTableOld (benchmark::State& state)
+{
+    vxEffect::setSampleRate (44100.0f);
+    vxoracle::Imager oracle (N, B);
+    float x = 4.0f;
+
+    for (auto _ : state)
+    {
+        oracle.createShape (x);
+        x = (x < 44.0f) ? x + 0.5f : 4.0f;
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK (shapeTableOld);
+
+static void shapeTable (benchmark::State& state, vxdsp::Isa isa)
+{
+    if (! vxdsp::isSupported (isa))
+    {
+        state.SkipWithError ("instruction set not available");
+        return;
+    }
+
+    vxdsp::setDispatchOverride (isa);
+    vxEffect::setSampleRate (44100.0f);
+    vxRoraza engine (N, B);
+    vxdsp::clearDispatchOverride();
+    float x = 4.0f;
+
+    for (auto _ : state)
+    {
+        engine.createShape (x);
+        x = (x < 44.0f) ? x + 0.5f : 4.0f;
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK_CAPTURE (shapeTable, avx512, vxdsp::Isa::avx512);
+BENCHMARK_CAPTURE (shapeTable, avx2, vxdsp::Isa::avx2);
+BENCHMARK_CAPTURE (shapeTable, sse2, vxdsp::Isa::sse2);
+BENCHMARK_CAPTURE (shapeTable, scalar, vxdsp::Isa::scalar);
 
 static void createShape (benchmark::State& state, bool moving)
 {
@@ -532,7 +579,7 @@ namespace
         std::printf ("\nPer stereo 512-sample block (median real time)\n");
         std::printf ("  %-34s %10s %10s\n", "", "us", "x FFTW");
 
-        for (const char* name : { "engineBlock/avx2", "engineBlock/sse2", "engineBlock/scalar", "oracleBlock",
+        for (const char* name : { "engineBlock/avx512", "engineBlock/avx2", "engineBlock/sse2", "engineBlock/scalar", "oracleBlock",
                                   "fftwBlock/fftw", "fftwBlock/memoryPassesOnly" })
         {
             const double t = find (name);
@@ -545,6 +592,33 @@ namespace
 
         if (rebuild > 0.0)
             std::printf ("  %-34s %10.2f   (unchanged argument: %.3f us)\n", "createShape, new argument", rebuild / 1000.0, unchanged / 1000.0);
+
+        const double oldShape = find ("shapeTableOld");
+
+        if (oldShape > 0.0)
+        {
+            std::printf ("\nOne 1024-element shape table, new argument (median real time)\n");
+            std::printf ("  %-34s %10s %10s\n", "", "us", "x old");
+
+            for (const char* name : { "shapeTableOld", "shapeTable/avx512", "shapeTable/avx2", "shapeTable/sse2", "shapeTable/scalar" })
+            {
+                const double t = find (name);
+
+                if (t > 0.0)
+                    std::printf ("  %-34s %10.2f %10.2f\n", name, t / 1000.0, t / oldShape);
+            }
+
+            // The processor runs an engine block every 8th and updates the
+            // engine (a shape build when Shape moved) every 6th callback.
+            const double block = find (std::string ("engineBlock/") + vxdsp::nameOf (vxdsp::bestSupported()));
+
+            if (block > 0.0 && rebuild > 0.0)
+            {
+                const double still = block / 8.0, moving = still + rebuild / 6.0;
+                std::printf ("  Engine per 64-sample callback (%s): static %.0f ns, Shape moving %.0f ns (x %.2f; %.2f with the old tables)\n",
+                             vxdsp::nameOf (vxdsp::bestSupported()), still, moving, moving / still, (still + oldShape / 6.0) / still);
+            }
+        }
 
        #if VX_BENCH_PROCESSOR
         std::printf ("\nprocessBlock, stereo, ns per sample frame\n");

@@ -16,6 +16,7 @@ const char* vxdsp::nameOf (Isa isa) noexcept
         case Isa::scalar: return "scalar";
         case Isa::sse2:   return "sse2";
         case Isa::avx2:   return "avx2";
+        case Isa::avx512: return "avx512";
     }
 
     return "unknown";
@@ -35,9 +36,16 @@ bool vxdsp::isSupported (Isa isa) noexcept
         case Isa::avx2:
             // Also checks that the operating system saves the AVX registers.
             return __builtin_cpu_supports ("avx2");
+
+        case Isa::avx512:
+            // As for AVX2: the features are only reported when the operating
+            // system also saves the opmask and 512-bit registers.
+            return __builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512bw")
+                && __builtin_cpu_supports ("avx512dq") && __builtin_cpu_supports ("avx512vl");
        #else
         case Isa::sse2:
         case Isa::avx2:
+        case Isa::avx512:
             return false;
        #endif
     }
@@ -47,7 +55,7 @@ bool vxdsp::isSupported (Isa isa) noexcept
 
 vxdsp::Isa vxdsp::bestSupported() noexcept
 {
-    for (auto isa : { Isa::avx2, Isa::sse2 })
+    for (auto isa : { Isa::avx512, Isa::avx2, Isa::sse2 })
         if (isSupported (isa))
             return isa;
 
@@ -74,6 +82,9 @@ vxdsp::Isa vxdsp::selectedIsa() noexcept
 const vxKernel& vxdsp::kernelFor (Isa isa) noexcept
 {
    #if VX_X86_KERNELS
+    if (isa == Isa::avx512 && isSupported (Isa::avx512))
+        return avx512Kernel();
+
     if (isa == Isa::avx2 && isSupported (Isa::avx2))
         return avx2Kernel();
 

@@ -9,7 +9,8 @@ namespace vxdsp
     {
         scalar,     // portable, any CPU
         sse2,       // x86-64 baseline
-        avx2        // x86-64 CPUs that report AVX2 (FMA is never used)
+        avx2,       // x86-64 CPUs that report AVX2 (FMA is never used)
+        avx512      // x86-64 CPUs that report AVX-512 F, BW, DQ and VL (no fused operations)
     };
 
     const char* nameOf (Isa isa) noexcept;

@@ -71,7 +71,7 @@ public:
 
     int getLength() const noexcept { return N; }
 
-    /** The name of the kernel this object runs ("scalar", "sse2", "avx2"). */
+    /** The name of the kernel this object runs ("scalar", "sse2", "avx2", "avx512"). */
     const char* getKernelName() const noexcept { return kernel->name; }
 
 private:

@@ -11,6 +11,12 @@
     step converts to double precision and back at the same points. So all
     kernels give the same bits.
 
+    The shape tables are computed in double precision by a fast sine that
+    need not repeat the reference's operations: each kernel proves, element by
+    element, that its float is the one the library's sine rounds to, and asks
+    the library otherwise (see shapeTable), so all kernels give the same bits
+    there too.
+
     Twiddle tables (twr, twi): for the stage with butterfly span LE2 the LE2
     factors of that stage start at index LE2 - 1.
 
@@ -53,6 +59,25 @@ struct vxKernel
     /** The last stage of a real transform of length N (N/2 >= width), then
         re[k] = (Re[k] + Im[k]) * scale for every k; im is left as scratch. */
     void (*lastStageScale) (float* re, float* im, int N, const float* twr, const float* twi, float scale);
+
+    /** A sine table with the bits of the double-precision library sine: for
+        i = 0..n-1, with a = (((double) i * 6.28) * inverseSize / divisor) * x,
+        every operation rounded to double in this order,
+            table[i] = (float) sin (a),  inverted[i] = -table[i].
+        inverseSize must be an exact power of two (1 / size for a power-of-two
+        size, so that the product is the quotient). A fast double-precision
+        sine (angle addition on a rotation recurrence) with a known error bound
+        gives the float wherever that bound proves that the exact sine rounds
+        to the same float; the other elements (element 0, and those within the
+        bound of a float rounding boundary: about one in 10^3 to 10^4) take
+        (float) exactSine (a), and so does every element of a table with more
+        than 8192 elements, a size that is not a multiple of the lanes, or an
+        argument beyond 2^14 in magnitude (or NaN). So the table equals the one
+        exactSine alone gives for any exactSine within 2^-41 of the sine
+        (relative), which the C library's is by far. Calls the C library's cos
+        and sin twice each. Allocates nothing. */
+    void (*shapeTable) (float* table, float* inverted, int n, double inverseSize, double divisor, double x,
+                        double (*exactSine) (double));
 };
 
 namespace vxdsp
@@ -65,4 +90,8 @@ namespace vxdsp
 
     /** Eight lanes, AVX2 without FMA, for CPUs that report AVX2; x86-64 builds only. */
     const vxKernel& avx2Kernel();
+
+    /** Sixteen lanes, AVX-512 (F, BW, DQ, VL) without fused operations, for
+        CPUs that report all four; x86-64 builds only. */
+    const vxKernel& avx512Kernel();
 }

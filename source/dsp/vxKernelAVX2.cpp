@@ -78,6 +78,26 @@ namespace
             re = scale (re);
             im = scale (im);
         }
+
+        // Double-precision lanes, for the shape tables.
+        using D = __m256d;
+        static constexpr int dwidth = 4;
+
+        static D dset1 (double v)           { return _mm256_set1_pd (v); }
+        static D dindex (int first)         { return _mm256_add_pd (_mm256_set1_pd ((double) first), _mm256_setr_pd (0.0, 1.0, 2.0, 3.0)); }
+        static D dadd (D a, D b)            { return _mm256_add_pd (a, b); }
+        static D dsub (D a, D b)            { return _mm256_sub_pd (a, b); }
+        static D dmul (D a, D b)            { return _mm256_mul_pd (a, b); }
+        static D ddiv (D a, D b)            { return _mm256_div_pd (a, b); }
+        static D dabs (D a)                 { return _mm256_andnot_pd (_mm256_set1_pd (-0.0), a); }
+        static D dload (const double* p)    { return _mm256_loadu_pd (p); }
+        static void dstore (double* p, D v) { _mm256_storeu_pd (p, v); }
+
+        using H = __m128;
+        static H dtoFloats (D a)            { return _mm256_cvtpd_ps (a); }
+        static H hneg (H a)                 { return _mm_xor_ps (a, _mm_set1_ps (-0.0f)); }
+        static void hstore (float* p, H v)  { _mm_storeu_ps (p, v); }
+        static unsigned hequalMask (H a, H b) { return (unsigned) _mm_movemask_ps (_mm_cmpeq_ps (a, b)); }
     };
 }
 

@@ -1,17 +1,26 @@
 // Internal to the kernel translation units: each includes this once, after
 // defining its vector operations as `struct Ops` in an anonymous namespace,
 // and builds its vxKernel table from KernelImpl<Ops>. Everything here has
-// internal linkage and uses no library templates, so code compiled for one
-// instruction set can never be picked by the linker for another unit.
+// internal linkage and uses no library templates (only C library functions),
+// so code compiled for one instruction set can never be picked by the linker
+// for another unit.
 //
 // Ops provides: V, width (a power of two), load, store, set1, add, sub, mul,
 // neg (sign flip), reverse (lane order), loadDeinterleave (2 * width floats
 // into even and odd elements), transpose (width x width, rows in place) and
-// applyGain (x = (float) ((double) x * (1.0 - (double) product)) per lane).
+// applyGain (x = (float) ((double) x * (1.0 - (double) product)) per lane);
+// for double-precision lanes D, dwidth lanes: dset1, dindex (first,
+// first + 1, ...), dload, dstore, dadd, dsub, dmul, ddiv, dabs; H, a vector of
+// dwidth floats: dtoFloats (each lane rounded to float), hneg, hstore and
+// hequalMask (bit l set where lane l of a equals that of b; false for NaN).
 
 #pragma once
 
 #include "vxKernel.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace
 {
@@ -193,16 +202,22 @@ struct KernelImpl
 
     // Iteration i of the split touches only i, H - i, H + i and N - i, so the
     // iterations are independent; a vector takes W consecutive i and the
-    // mirrored indices in reversed lane order.
+    // mirrored indices in reversed lane order. When Q is a multiple of W the
+    // last vector also takes i = Q, which the loop does not: its lanes write
+    // only elements Q, 3Q (both rewritten by the closing assignments, which
+    // read the im[Q] saved before) and re[Q], restored after.
     static void split (float* re, float* im, int N)
     {
         const int H = N / 2;
         const int Q = N / 4;
         const V half = Ops::set1 (0.5f);
         const V minusHalf = Ops::set1 (-0.5f);
+        const float savedReQ = re[Q];
+        const float savedImQ = im[Q];
+        const int vectorEnd = (W > 1 && Q % W == 0) ? Q : Q - 1;
         int i = 1;
 
-        for (; i + W - 1 <= Q - 1; i += W)
+        for (; i + W - 1 <= vectorEnd; i += W)
         {
             const int mirror = H - i - (W - 1);   // lowest of the H - i indices
             const V ar = Ops::load (re + i), ai = Ops::load (im + i);
@@ -240,7 +255,8 @@ struct KernelImpl
             im[IM] = -im[i];
         }
 
-        re[3 * Q] = im[Q];
+        re[Q] = savedReQ;
+        re[3 * Q] = savedImQ;
         re[H] = im[0];
         im[3 * Q] = 0.0f;
         im[H] = 0.0f;
@@ -327,9 +343,134 @@ struct KernelImpl
         }
     }
 
+    //==============================================================================
+    using D = typename Ops::D;
+    static constexpr int DW = Ops::dwidth;
+
+    /** The largest table and argument the fast path takes. */
+    static constexpr int fastTableMax = 8192;
+    static constexpr double fastArgumentMax = 0x1p14;
+
+    /** step rounded toward zero to 53 - bits significant bits, so that its
+        products with integers below 2^bits are exact. */
+    static double keepLeadingBits (double step, int bits)
+    {
+        std::uint64_t b;
+        std::memcpy (&b, &step, sizeof (b));
+        b &= ~((std::uint64_t (1) << bits) - 1u);
+        std::memcpy (&step, &b, sizeof (b));
+        return step;
+    }
+
+    /** See vxKernel::shapeTable. With a_i the arguments, d a step close to
+        a_(n-1) / (n-1) whose products i d are exact, and delta_i = a_i - i d
+        (exact: the two are within 2^-38 of each other relative to a_i):
+
+            sin(a_i) = sin(i d) cos(delta_i) + cos(i d) sin(delta_i)
+                     ~ S_i + C_i delta_i,
+
+        with S_i, C_i = sin, cos (i d) from a rotation recurrence in double
+        precision: lane l starts at l d (l rotations by d from (1, 0)) and each
+        step rotates by dwidth d, both rotations from the library's cos and
+        sin. |delta_i| <= 2^-24.9 for |a_i| <= 2^14 (the a_i grow in magnitude
+        with i, so the last is the largest), so dropping delta^2 / 2 and
+        delta^3 / 6 costs at most 2^-50.7; each rotation adds at most 2^-50 to
+        the error of (C, S) (roundings, and rotation factors within 2^-52 of
+        the exact ones). So after j steps y is within E = (dwidth + j + 1)
+        2^-50 of sin(a_i).
+
+        The proof: with m = 2^-40 |y| + 4 E, y - m and y + m (even as
+        rounded) enclose both sin(a_i) and any sine within 2^-41 |y| of it, the
+        library's among them. Rounding to float is monotonic, so when the two
+        ends round to the same float (neither is ever near zero, where +0 and
+        -0 would compare equal) every value between them, the library's sine
+        included, rounds to that float. Otherwise the element takes the
+        library's sine itself. */
+    static void shapeTable (float* table, float* inverted, int n, double inverseSize, double divisor, double x,
+                            double (*exactSine) (double))
+    {
+        const auto argument = [=] (int i) { return (((double) i * 6.28 * inverseSize) / divisor) * x; };
+
+        const auto exactElement = [=] (int i, double a)
+        {
+            const float exact = (float) exactSine (a);
+            table[i] = exact;
+            inverted[i] = -exact;
+        };
+
+        const double last = (n >= 2) ? argument (n - 1) : 0.0;
+
+        if (n < 2 || n < DW || n % DW != 0 || n > fastTableMax || ! (std::fabs (last) <= fastArgumentMax))
+        {
+            for (int i = 0; i < n; ++i)
+                exactElement (i, argument (i));
+
+            return;
+        }
+
+        int indexBits = 0;
+
+        while ((1 << indexBits) <= n - 1)
+            ++indexBits;
+
+        const double step = keepLeadingBits (last / (double) (n - 1), indexBits);
+        const double c1 = std::cos (step), s1 = std::sin (step);
+        const double cw = std::cos (DW * step), sw = std::sin (DW * step);
+
+        double startC[DW], startS[DW];
+        double c = 1.0, s = 0.0;
+
+        for (int l = 0; l < DW; ++l)
+        {
+            startC[l] = c;
+            startS[l] = s;
+            const double nextC = c * c1 - s * s1;
+            s = s * c1 + c * s1;
+            c = nextC;
+        }
+
+        D C = Ops::dload (startC), S = Ops::dload (startS);
+        const D rotateC = Ops::dset1 (cw), rotateS = Ops::dset1 (sw);
+        const D steps = Ops::dset1 (step);
+        const D factor = Ops::dset1 (6.28), scale = Ops::dset1 (inverseSize);
+        const D div = Ops::dset1 (divisor), gain = Ops::dset1 (x);
+        const D relativeMargin = Ops::dset1 (0x1p-40);
+        const D absoluteMargin = Ops::dset1 ((double) (DW + n / DW + 1) * 0x1p-48);
+        constexpr unsigned allLanes = (1u << DW) - 1u;
+
+        for (int i = 0; i < n; i += DW)
+        {
+            const D index = Ops::dindex (i);
+            const D a = Ops::dmul (Ops::ddiv (Ops::dmul (Ops::dmul (index, factor), scale), div), gain);
+            const D delta = Ops::dsub (a, Ops::dmul (index, steps));
+            const D y = Ops::dadd (S, Ops::dmul (C, delta));
+
+            const D m = Ops::dadd (Ops::dmul (Ops::dabs (y), relativeMargin), absoluteMargin);
+            const unsigned proven = Ops::hequalMask (Ops::dtoFloats (Ops::dsub (y, m)), Ops::dtoFloats (Ops::dadd (y, m)));
+            const auto rounded = Ops::dtoFloats (y);
+            Ops::hstore (table + i, rounded);
+            Ops::hstore (inverted + i, Ops::hneg (rounded));
+
+            if (proven != allLanes)
+            {
+                double args[DW];
+                Ops::dstore (args, a);
+
+                for (int l = 0; l < DW; ++l)
+                    if ((proven >> l & 1u) == 0)
+                        exactElement (i + l, args[l]);
+            }
+
+            const D nextC = Ops::dsub (Ops::dmul (C, rotateC), Ops::dmul (S, rotateS));
+            S = Ops::dadd (Ops::dmul (S, rotateC), Ops::dmul (C, rotateS));
+            C = nextC;
+        }
+    }
+
     static const vxKernel& table (const char* name)
     {
-        static const vxKernel kernel { name, W, foldPermuteFirstStages, stage, remainingStages, split, lastStageGain, lastStageScale };
+        static const vxKernel kernel { name, W, foldPermuteFirstStages, stage, remainingStages, split, lastStageGain, lastStageScale,
+                                       shapeTable };
         return kernel;
     }
 };

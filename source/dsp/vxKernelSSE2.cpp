@@ -50,6 +50,27 @@ namespace
             re = scale (re);
             im = scale (im);
         }
+
+        // Double-precision lanes, for the shape tables.
+        using D = __m128d;
+        static constexpr int dwidth = 2;
+
+        static D dset1 (double v)           { return _mm_set1_pd (v); }
+        static D dindex (int first)         { return _mm_add_pd (_mm_set1_pd ((double) first), _mm_setr_pd (0.0, 1.0)); }
+        static D dadd (D a, D b)            { return _mm_add_pd (a, b); }
+        static D dsub (D a, D b)            { return _mm_sub_pd (a, b); }
+        static D dmul (D a, D b)            { return _mm_mul_pd (a, b); }
+        static D ddiv (D a, D b)            { return _mm_div_pd (a, b); }
+        static D dabs (D a)                 { return _mm_andnot_pd (_mm_set1_pd (-0.0), a); }
+        static D dload (const double* p)    { return _mm_loadu_pd (p); }
+        static void dstore (double* p, D v) { _mm_storeu_pd (p, v); }
+
+        // dwidth floats: the low half of a vector.
+        using H = __m128;
+        static H dtoFloats (D a)            { return _mm_cvtpd_ps (a); }
+        static H hneg (H a)                 { return _mm_xor_ps (a, _mm_set1_ps (-0.0f)); }
+        static void hstore (float* p, H v)  { _mm_storel_pi (reinterpret_cast<__m64*> (p), v); }
+        static unsigned hequalMask (H a, H b) { return (unsigned) _mm_movemask_ps (_mm_cmpeq_ps (a, b)) & 3u; }
     };
 }
 

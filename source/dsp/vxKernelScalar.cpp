@@ -2,6 +2,8 @@
 
 #include "vxKernel.h"
 
+#include <cmath>
+
 namespace
 {
     struct Ops
@@ -31,6 +33,26 @@ namespace
             re = (float) ((double) re * gain);
             im = (float) ((double) im * gain);
         }
+
+        // Double-precision lanes, for the shape tables.
+        using D = double;
+        static constexpr int dwidth = 1;
+
+        static D dset1 (double v)                   { return v; }
+        static D dindex (int first)                 { return (double) first; }
+        static D dadd (D a, D b)                    { return a + b; }
+        static D dsub (D a, D b)                    { return a - b; }
+        static D dmul (D a, D b)                    { return a * b; }
+        static D ddiv (D a, D b)                    { return a / b; }
+        static D dabs (D a)                         { return std::fabs (a); }
+        static D dload (const double* p)            { return *p; }
+        static void dstore (double* p, D v)         { *p = v; }
+
+        using H = float;
+        static H dtoFloats (D a)                    { return (float) a; }
+        static H hneg (H a)                         { return -a; }
+        static void hstore (float* p, H v)          { *p = v; }
+        static unsigned hequalMask (H a, H b)       { return a == b ? 1u : 0u; }
     };
 }
 

@@ -1,4 +1,5 @@
 #include "vxRoraza.h"
+#include "vxDispatch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,6 +25,12 @@ namespace
         return (std::uint64_t) value;
     }
 
+    /** The reference of every shape element: the double-precision C library sine. */
+    double librarySine (double a)
+    {
+        return std::sin (a);
+    }
+
     std::uint32_t bitsOf (float x) noexcept
     {
         std::uint32_t bits;
@@ -33,7 +40,8 @@ namespace
 }
 
 vxRoraza::vxRoraza (int fftSizeToUse, int blockSizeToUse, std::uint64_t initialSweepPeriod)
-    : strLeft (std::make_unique<vxSTR> (fftSizeToUse, blockSizeToUse, fftSizeToUse - blockSizeToUse)),
+    : kernel (&vxdsp::kernelFor (vxdsp::selectedIsa())),
+      strLeft (std::make_unique<vxSTR> (fftSizeToUse, blockSizeToUse, fftSizeToUse - blockSizeToUse)),
       strRight (std::make_unique<vxSTR> (fftSizeToUse, blockSizeToUse, fftSizeToUse - blockSizeToUse)),
       shape (new float[(size_t) fftSizeToUse]()),
       shapeInverted (new float[(size_t) fftSizeToUse]()),
@@ -152,6 +160,13 @@ void vxRoraza::buildShape (float* table, float* inverted, ShapeKey& key, float x
     // radians between 0 and 22000 Hz.
     const double rate = (double) sampleRateNow;
     const int size = fftSize;
+
+    // For a power of two, i * 6.28 / size is the exact product by 1 / size.
+    if (size > 0 && (size & (size - 1)) == 0)
+    {
+        kernel->shapeTable (table, inverted, size, 1.0 / (double) size, 22000.0 / rate, (double) x, librarySine);
+        return;
+    }
 
     for (int i = 0; i < size; ++i)
     {

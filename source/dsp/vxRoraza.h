@@ -1,6 +1,7 @@
 #pragma once
 
 #include "vxEffect.h"
+#include "vxKernel.h"
 #include "vxSTR.h"
 
 #include <atomic>
@@ -70,7 +71,11 @@ public:
     /** Builds shape and shapeInverted with x periods of 6.28 radians between
         0 and 22000 Hz at the shared sample rate. The tables are rebuilt only
         when x or the rate differs (bitwise) from the last build; otherwise
-        they already hold exactly what a rebuild would give. */
+        they already hold exactly what a rebuild would give. Every element has
+        the bits of the double-precision library sine rounded to float; for a
+        power-of-two fftSize the kernel's fast sine gives them, with the
+        library sine only where a rounding cannot be proven otherwise (see
+        vxKernel::shapeTable). Allocates nothing. */
     void createShape (float x);
 
     /** Builds shape2 and shape2Inverted the same way. */
@@ -141,6 +146,7 @@ private:
     void updateMorphMix();
     float depthRatio() const noexcept { return strongFactor / imageDepth; }
 
+    const vxKernel* kernel;             // the instruction set chosen at construction, for the shape tables
     std::unique_ptr<vxSTR> strLeft;
     std::unique_ptr<vxSTR> strRight;
     std::unique_ptr<float[]> shape;

@@ -152,7 +152,7 @@ namespace
 }
 
 INSTANTIATE_TEST_SUITE_P (EveryInstructionSet, BitIdentity,
-                          ::testing::Values (vxdsp::Isa::scalar, vxdsp::Isa::sse2, vxdsp::Isa::avx2),
+                          ::testing::Values (vxdsp::Isa::scalar, vxdsp::Isa::sse2, vxdsp::Isa::avx2, vxdsp::Isa::avx512),
                           [] (const ::testing::TestParamInfo<vxdsp::Isa>& row) { return std::string (vxdsp::nameOf (row.param)); });
 
 TEST_P (BitIdentity, TransformsMatchTheOracle)
