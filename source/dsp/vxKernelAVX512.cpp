@@ -1,9 +1,10 @@
 // The AVX-512 kernel: sixteen lanes. This unit alone is compiled with
-// -mavx512f -mavx512bw -mavx512dq -mavx512vl (and -mno-fma); it runs only after
-// the CPU has reported all four. AVX-512F carries fused multiply-adds of its
-// own, which -mno-fma does not remove: what keeps every product rounded
-// before its sum is -ffp-contract=off, as for every unit of the library, and
-// the intrinsics below, which never ask for a fused operation.
+// -mavx512f -mavx512bw -mavx512dq -mavx512vl; it runs only after the CPU has
+// reported all four. AVX-512F carries fused multiply-adds of its own (and
+// clang drops AVX-512F altogether under -mno-fma, so that flag is not used
+// here): what keeps every product rounded before its sum is -ffp-contract=off,
+// as for every unit of the library, and the intrinsics below, which never ask
+// for a fused operation.
 
 #include "vxKernel.h"
 
