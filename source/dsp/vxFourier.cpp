@@ -188,8 +188,8 @@ void vxFourier::filterReal (const float* frame, const float* shape, float depthR
     const int H = N / 2;
 
     // Forward: the frame folded into H complex points.
-    k.foldPermuteFirstStages (frame, re, im, H, wr, wi);
-    k.remainingStages (re, im, H, wr, wi);
+    k.foldPermuteFirstStages (frame, 0, N, re, im, H, wr, wi);
+    k.remainingStages (re, im, H, H / 2, wr, wi);
 
     k.split (re, im, N);
 
@@ -197,9 +197,36 @@ void vxFourier::filterReal (const float* frame, const float* shape, float depthR
     k.lastStageGain (re, im, N, wr, wi, shape, depthRatio, shift, work);
 
     // Inverse: the forward transform of Re + Im, read back as (Re + Im) / N.
-    k.foldPermuteFirstStages (work, re, im, H, wr, wi);
-    k.remainingStages (re, im, H, wr, wi);
+    k.foldPermuteFirstStages (work, 0, N, re, im, H, wr, wi);
+    k.remainingStages (re, im, H, H / 2, wr, wi);
 
     k.split (re, im, N);
     k.lastStageScale (re, im, N, wr, wi, 1.0f / (float) N);
+}
+
+bool vxFourier::canFilterHalfBlocks() const noexcept
+{
+    // N/8 a multiple of the kernel's lanes (the scalar kernel's 1 when the
+    // vector kernel does not fit).
+    return N >= 8 && (N / 8) % fusedKernel->width == 0;
+}
+
+void vxFourier::filterHalfBlock (const float* block, const float* shape, float depthRatio, int shift,
+                                 float* overlap, float* output, float* re, float* im, float* work) const
+{
+    const vxKernel& k = *fusedKernel;
+    const float* wr = twiddleReal.get();
+    const float* wi = twiddleImag.get();
+    const int H = N / 2;
+
+    // The frame: N/4 zeros, the block, N/4 zeros, read in place. The last
+    // stage of each complex transform runs with the split and the real
+    // transform's last stage.
+    k.foldPermuteFirstStages (block, N / 4, H, re, im, H, wr, wi);
+    k.remainingStages (re, im, H, H / 4, wr, wi);
+    k.splitGain (re, im, N, wr, wi, shape, depthRatio, shift, work);
+
+    k.foldPermuteFirstStages (work, 0, N, re, im, H, wr, wi);
+    k.remainingStages (re, im, H, H / 4, wr, wi);
+    k.splitOverlapAdd (re, im, N, wr, wi, 1.0f / (float) N, overlap, output);
 }

@@ -66,6 +66,29 @@ public:
     void filterReal (const float* frame, const float* shape, float depthRatio, int shift,
                      float* re, float* im, float* work) const;
 
+    /** The spectral filter and overlap-add of vxSTR for blocks of N/2
+        samples, with the bits of filterReal() on the frame (N/4 zeros, the
+        block, N/4 zeros) followed by vxSTR's overlap-add:
+
+            output[i]       = overlap[N/4 + i]                   (i < N/4, before the update)
+            overlap[k]      = filtered[k] + overlap[N/2 + k]     (k < N/2)
+            overlap[N/2 + k] = filtered[N/2 + k]                 (k < N/2)
+            output[N/4 + i] = overlap[i]                         (i < N/4, after the update)
+
+        The frame is never formed: the block is read where it lies.
+
+        @param block    N/2 samples, read before output is written (output may be block)
+        @param overlap  N floats: the running overlap, updated
+        @param output   N/2 floats
+        @param re, im   N floats of scratch each
+        @param work     getWorkSize() floats of scratch
+        Needs canFilterHalfBlocks(). */
+    void filterHalfBlock (const float* block, const float* shape, float depthRatio, int shift,
+                          float* overlap, float* output, float* re, float* im, float* work) const;
+
+    /** True when filterHalfBlock() can be used: N >= 8. */
+    bool canFilterHalfBlocks() const noexcept;
+
     /** Scratch floats filterReal() needs: N + 1. */
     int getWorkSize() const noexcept { return N + 1; }
 

@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 
 namespace
 {
@@ -70,7 +71,7 @@ struct KernelImpl
     // element k is point rev_w(k) G + W c + t: contiguous over t. The first
     // log2(W) stages act within groups, i.e. lane-wise on the W vectors; a
     // transpose then makes each group contiguous again, at rev_w(t) G + W rev(c).
-    static void foldPermuteFirstStages (const float* x, float* re, float* im, int n,
+    static void foldPermuteFirstStages (const float* x, int first, int count, float* re, float* im, int n,
                                         const float* twr, const float* twi)
     {
         const int m = log2Of (n);
@@ -84,22 +85,36 @@ struct KernelImpl
 
            #pragma GCC unroll 16
             for (int k = 0; k < W; ++k)
-                Ops::loadDeinterleave (x + 2 * (reverseBits (k, logW) * G + W * c), vr[k], vi[k]);
+            {
+                // 2 W frame elements from here, all inside the samples or all zeros.
+                const int at = 2 * (reverseBits (k, logW) * G + W * c) - first;
+
+                if (at >= 0 && at < count)
+                {
+                    Ops::loadDeinterleave (x + at, vr[k], vi[k]);
+                }
+                else
+                {
+                    vr[k] = Ops::set1 (0.0f);
+                    vi[k] = Ops::set1 (0.0f);
+                }
+            }
 
             groupStages<1> (vr, vi, twr, twi);
 
-            Ops::transpose (vr);
-            Ops::transpose (vi);
-
+            // One array at a time, so that the other's registers are free.
             const int column = W * reverseBits (c, restBits);
+            Ops::transpose (vr);
 
            #pragma GCC unroll 16
             for (int t = 0; t < W; ++t)
-            {
-                const int at = reverseBits (t, logW) * G + column;
-                Ops::store (re + at, vr[t]);
-                Ops::store (im + at, vi[t]);
-            }
+                Ops::store (re + reverseBits (t, logW) * G + column, vr[t]);
+
+            Ops::transpose (vi);
+
+           #pragma GCC unroll 16
+            for (int t = 0; t < W; ++t)
+                Ops::store (im + reverseBits (t, logW) * G + column, vi[t]);
         }
     }
 
@@ -163,15 +178,15 @@ struct KernelImpl
         }
     }
 
-    /** Stages of span W, 2 W, ... up to n/2, in pairs where possible. */
-    static void remainingStages (float* re, float* im, int n, const float* twr, const float* twi)
+    /** Stages of span W, 2 W, ... up to lastSpan, in pairs where possible. */
+    static void remainingStages (float* re, float* im, int n, int lastSpan, const float* twr, const float* twi)
     {
         int LE2 = W;
 
-        for (; 2 * LE2 <= n / 2; LE2 *= 4)
+        for (; 2 * LE2 <= lastSpan; LE2 *= 4)
             stagePair (re, im, n, LE2, twr, twi);
 
-        if (LE2 <= n / 2)
+        if (LE2 <= lastSpan)
             stage (re, im, n, LE2, twr, twi);
     }
 
@@ -344,6 +359,235 @@ struct KernelImpl
     }
 
     //==============================================================================
+    // The last stage of the complex transform of H = N/2 points (span Q =
+    // N/4), the even/odd split and the last stage of the real transform, in
+    // one pass. Butterfly j of the complex stage gives X[j] and X[j + Q];
+    // split iteration i reads X[i] and X[H - i] = X[(Q - i) + Q], so it needs
+    // butterflies i and Q - i; it gives the real stage's inputs of bins i
+    // (even part a, odd part b) and H - i. A step takes the W butterflies
+    // from j0 and the W mirrored ones ending at Q - j0, splits both runs of
+    // i and hands the four runs of bins (each made ascending) to finish.
+    // j0 runs from 1 by W up to N/8 - W + 1, so the last step meets i = N/8
+    // (bins N/8 and H - N/8) twice, with the same values. Butterfly 0 and the
+    // bins 0, Q and H are the caller's (see endBins).
+    struct Bins
+    {
+        int k0;                 // the first of W ascending bins
+        V ar, ai, br, bi;       // even and odd parts, the inputs of the real stage
+    };
+
+    template <typename Finish>
+    static void splitFromLastComplexStage (const float* re, const float* im, int N, const float* twr, const float* twi,
+                                           Finish&& finish)
+    {
+        const int H = N / 2;
+        const int Q = N / 4;
+        const float* wr = twr + Q - 1;
+        const float* wi = twi + Q - 1;
+
+        for (int j0 = 1; j0 + W - 1 <= N / 8; j0 += W)
+        {
+            const int m0 = Q - j0 - (W - 1);
+
+            V xr = Ops::load (re + j0), xi = Ops::load (im + j0);
+            V xqr = Ops::load (re + Q + j0), xqi = Ops::load (im + Q + j0);
+            butterfly (xr, xi, xqr, xqi, Ops::load (wr + j0), Ops::load (wi + j0));
+
+            V mr = Ops::load (re + m0), mi = Ops::load (im + m0);
+            V mqr = Ops::load (re + Q + m0), mqi = Ops::load (im + Q + m0);
+            butterfly (mr, mi, mqr, mqi, Ops::load (wr + m0), Ops::load (wi + m0));
+
+            Bins bins[4];
+            splitRun (xr, xi, Ops::reverse (mqr), Ops::reverse (mqi), j0, H, bins[0], bins[1]);
+            splitRun (mr, mi, Ops::reverse (xqr), Ops::reverse (xqi), m0, H, bins[2], bins[3]);
+            finish (bins);
+        }
+    }
+
+    /** Split iterations i = i0 .. i0 + W - 1 with X[i] = (xr, xi) and
+        X[H - i] = (yr, yi), the operations of split(): bins i0.. get
+        a = (re[i], im[i]), b = (re[H + i], im[H + i]); bins H - i0 - W + 1..
+        get a = (re[H - i], im[H - i]), b = (re[N - i], im[N - i]). */
+    static void splitRun (V xr, V xi, V yr, V yi, int i0, int H, Bins& low, Bins& high)
+    {
+        const V half = Ops::set1 (0.5f);
+        const V oddRe = Ops::mul (Ops::add (xi, yi), half);
+        const V oddIm = Ops::mul (Ops::sub (xr, yr), Ops::set1 (-0.5f));
+        const V evenRe = Ops::mul (Ops::add (xr, yr), half);
+        const V evenIm = Ops::mul (Ops::sub (xi, yi), half);
+
+        low = { i0, evenRe, evenIm, oddRe, oddIm };
+        high = { H - i0 - (W - 1), Ops::reverse (evenRe), Ops::reverse (Ops::neg (evenIm)),
+                 Ops::reverse (oddRe), Ops::reverse (Ops::neg (oddIm)) };
+    }
+
+    /** Butterfly 0 of the last complex stage and the split's closing
+        assignments: the real stage's inputs of bins 0 and Q (both parts
+        with imaginary +0), and the rest of bin 0's butterfly, whose
+        difference is bin H. */
+    struct EndBins
+    {
+        float a0r, b0r, aQr, bQr;
+    };
+
+    static EndBins endBins (const float* re, const float* im, int N, const float* twr, const float* twi)
+    {
+        const int Q = N / 4;
+        float ar = re[0], ai = im[0], br = re[Q], bi = im[Q];
+        const float ur = twr[Q - 1], ui = twi[Q - 1];
+        const float tr = br * ur - bi * ui;
+        const float ti = br * ui + bi * ur;
+        br = ar - tr;
+        bi = ai - ti;
+        ar = ar + tr;
+        ai = ai + ti;
+        // re[0] = X[0].re, re[H] = X[0].im, re[Q] = X[Q].re, re[3Q] = X[Q].im.
+        return { ar, ai, br, bi };
+    }
+
+    /** x = (float) ((double) x * (1.0 - (double) product)), as applyGain. */
+    static float gained (float x, float product)
+    {
+        return (float) ((double) x * (1.0 - (double) product));
+    }
+
+    static void splitGain (const float* re, const float* im, int N, const float* twr, const float* twi,
+                           const float* shape, float depthRatio, int shift, float* r)
+    {
+        const int H = N / 2;
+        const int Q = N / 4;
+        const float* wr = twr + H - 1;
+        const float* wi = twi + H - 1;
+        const V ratio = Ops::set1 (depthRatio);
+
+        splitFromLastComplexStage (re, im, N, twr, twi, [&] (const Bins (&bins)[4])
+        {
+            for (const auto& b : bins)
+                gainRun (b.k0, b.ar, b.ai, b.br, b.bi, N, wr, wi, shape, ratio, shift, r);
+        });
+
+        // Bins 0 and H from a = (re[0], +0), b = (re[H], +0); bin Q from
+        // a = (re[Q], +0), b = (re[3Q], +0); as lastStageGain().
+        const auto e = endBins (re, im, N, twr, twi);
+        const auto shapeAt = [&] (int k) { const int index = k + shift; return shape[index >= N ? index - N : index]; };
+
+        for (const int k : { 0, Q })
+        {
+            const float ar = (k == 0) ? e.a0r : e.aQr, br = (k == 0) ? e.b0r : e.bQr;
+            const float ai = 0.0f, bi = 0.0f;
+            const float tr = br * wr[k] - bi * wi[k];
+            const float ti = br * wi[k] + bi * wr[k];
+            const float p = shapeAt (k) * depthRatio;
+            const float xr = gained (ar + tr, p), xi = gained (ai + ti, p);
+            r[k] = xr + xi;
+            r[N - k] = xr + (-xi);
+
+            if (k == 0)
+            {
+                const float pH = shape[(H + shift) % N] * depthRatio;
+                r[H] = gained (ar - tr, pH) + gained (ai - ti, pH);
+            }
+        }
+    }
+
+    /** lastStageGain()'s work for bins k0 .. k0 + W - 1 (a, b ascending). */
+    static inline void gainRun (int k0, V ar, V ai, V br, V bi, int N, const float* wr, const float* wi,
+                                const float* shape, V ratio, int shift, float* r)
+    {
+        const V ur = Ops::load (wr + k0), ui = Ops::load (wi + k0);
+        const V tr = Ops::sub (Ops::mul (br, ur), Ops::mul (bi, ui));
+        const V ti = Ops::add (Ops::mul (br, ui), Ops::mul (bi, ur));
+        V xr = Ops::add (ar, tr);
+        V xi = Ops::add (ai, ti);
+
+        int index = k0 + shift;
+        if (index >= N)
+            index -= N;
+
+        V s;
+
+        if (index + W <= N)
+        {
+            s = Ops::load (shape + index);
+        }
+        else
+        {
+            float wrapped[W];
+
+            for (int l = 0; l < W; ++l)
+                wrapped[l] = shape[(index + l < N) ? index + l : index + l - N];
+
+            s = Ops::load (wrapped);
+        }
+
+        Ops::applyGain (Ops::mul (s, ratio), xr, xi);
+        Ops::store (r + k0, Ops::add (xr, xi));
+        Ops::store (r + N - k0 - (W - 1), Ops::reverse (Ops::add (xr, Ops::neg (xi))));
+    }
+
+    static void splitOverlapAdd (const float* re, const float* im, int N, const float* twr, const float* twi, float scale,
+                                 float* overlap, float* output)
+    {
+        const int H = N / 2;
+        const int Q = N / 4;
+        const float* wr = twr + H - 1;
+        const float* wi = twi + H - 1;
+        const V s = Ops::set1 (scale);
+
+        for (int i = 0; i < Q; i += W)
+            Ops::store (output + i, Ops::load (overlap + Q + i));
+
+        // Bin k touches only overlap[k] and overlap[H + k]; a step reads all
+        // four runs' old values before it writes, so the bins it meets twice
+        // get the same values twice.
+        splitFromLastComplexStage (re, im, N, twr, twi, [&] (const Bins (&bins)[4])
+        {
+            V low[4], high[4], old[4];
+
+            for (int c = 0; c < 4; ++c)
+            {
+                const auto& b = bins[c];
+                V ar = b.ar, ai = b.ai, br = b.br, bi = b.bi;
+                butterfly (ar, ai, br, bi, Ops::load (wr + b.k0), Ops::load (wi + b.k0));
+                low[c] = Ops::mul (Ops::add (ar, ai), s);
+                high[c] = Ops::mul (Ops::add (br, bi), s);
+                old[c] = Ops::load (overlap + H + b.k0);
+            }
+
+            for (int c = 0; c < 4; ++c)
+            {
+                const int k0 = bins[c].k0;
+                const V sum = Ops::add (low[c], old[c]);
+                Ops::store (overlap + k0, sum);
+                Ops::store (overlap + H + k0, high[c]);
+
+                if (k0 < Q)
+                    Ops::store (output + Q + k0, sum);
+            }
+        });
+
+        const auto e = endBins (re, im, N, twr, twi);
+
+        for (const int k : { 0, Q })
+        {
+            float ar = (k == 0) ? e.a0r : e.aQr, br = (k == 0) ? e.b0r : e.bQr;
+            float ai = 0.0f, bi = 0.0f;
+            const float tr = br * wr[k] - bi * wi[k];
+            const float ti = br * wi[k] + bi * wr[k];
+            br = ar - tr;
+            bi = ai - ti;
+            ar = ar + tr;
+            ai = ai + ti;
+            const float sum = (ar + ai) * scale + overlap[H + k];
+            overlap[k] = sum;
+            overlap[H + k] = (br + bi) * scale;
+
+            if (k < Q)
+                output[Q + k] = sum;
+        }
+    }
+
+    //==============================================================================
     using D = typename Ops::D;
     static constexpr int DW = Ops::dwidth;
 
@@ -470,7 +714,7 @@ struct KernelImpl
     static const vxKernel& table (const char* name)
     {
         static const vxKernel kernel { name, W, foldPermuteFirstStages, stage, remainingStages, split, lastStageGain, lastStageScale,
-                                       shapeTable };
+                                       splitGain, splitOverlapAdd, shapeTable };
         return kernel;
     }
 };

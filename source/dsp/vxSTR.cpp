@@ -27,6 +27,14 @@ void vxSTR::vxTF_MB_FL (float* buffer, const float* shape, float depthRatio, int
     float* re = frameReal.get();
     float* overlap = overlapBuffer.get();
 
+    // Blocks of half the frame (the engine's 512 in 1024): the same
+    // arithmetic without forming the frame or storing the filtered one.
+    if (2 * B == N && O == B && fourier->canFilterHalfBlocks())
+    {
+        fourier->filterHalfBlock (buffer, shape, depthRatio, shift, overlap, buffer, re, frameImag.get(), frame);
+        return;
+    }
+
     // Frame: h zeros, the block, zeros to the end.
     std::fill (frame, frame + h, 0.0f);
     std::copy (buffer, buffer + B, frame + h);
