@@ -5,7 +5,8 @@
 // so code compiled for one instruction set can never be picked by the linker
 // for another unit.
 //
-// Ops provides: V, width (a power of two), load, store, set1, add, sub, mul,
+// Ops provides: V, width (a power of two), vectorRegisters (the register
+// file's size, for the blocking), load, store, set1, add, sub, mul,
 // neg (sign flip), reverse (lane order), loadDeinterleave (2 * width floats
 // into even and odd elements), transpose (width x width, rows in place) and
 // applyGain (x = (float) ((double) x * (1.0 - (double) product)) per lane);
@@ -178,10 +179,72 @@ struct KernelImpl
         }
     }
 
-    /** Stages of span W, 2 W, ... up to lastSpan, in pairs where possible. */
+    /** Three stages at once, spans LE2, 2 LE2 and 4 LE2 (LE2 a multiple of
+        W): each group of eight points at distance LE2 takes the first stage's
+        four butterflies, the second's four and the third's four, the same
+        butterflies as three separate passes. Its sixteen vectors need a
+        register file of 32. */
+    static void stageTriple (float* re, float* im, int n, int LE2, const float* twr, const float* twi)
+    {
+        const float* w1r = twr + LE2 - 1;
+        const float* w1i = twi + LE2 - 1;
+        const float* w2r = twr + 2 * LE2 - 1;
+        const float* w2i = twi + 2 * LE2 - 1;
+        const float* w3r = twr + 4 * LE2 - 1;
+        const float* w3i = twi + 4 * LE2 - 1;
+
+        for (int s = 0; s < n; s += 8 * LE2)
+        {
+            float* r0 = re + s;
+            float* i0 = im + s;
+
+            for (int j = 0; j < LE2; j += W)
+            {
+                V pr[8], pi[8];
+
+               #pragma GCC unroll 8
+                for (int q = 0; q < 8; ++q)
+                {
+                    pr[q] = Ops::load (r0 + q * LE2 + j);
+                    pi[q] = Ops::load (i0 + q * LE2 + j);
+                }
+
+                const V u1r = Ops::load (w1r + j), u1i = Ops::load (w1i + j);
+
+               #pragma GCC unroll 8
+                for (int q = 0; q < 8; q += 2)
+                    butterfly (pr[q], pi[q], pr[q + 1], pi[q + 1], u1r, u1i);
+
+               #pragma GCC unroll 8
+                for (int q = 0; q < 8; q += 4)
+                {
+                    butterfly (pr[q], pi[q], pr[q + 2], pi[q + 2], Ops::load (w2r + j), Ops::load (w2i + j));
+                    butterfly (pr[q + 1], pi[q + 1], pr[q + 3], pi[q + 3], Ops::load (w2r + LE2 + j), Ops::load (w2i + LE2 + j));
+                }
+
+               #pragma GCC unroll 8
+                for (int q = 0; q < 4; ++q)
+                    butterfly (pr[q], pi[q], pr[q + 4], pi[q + 4], Ops::load (w3r + q * LE2 + j), Ops::load (w3i + q * LE2 + j));
+
+               #pragma GCC unroll 8
+                for (int q = 0; q < 8; ++q)
+                {
+                    Ops::store (r0 + q * LE2 + j, pr[q]);
+                    Ops::store (i0 + q * LE2 + j, pi[q]);
+                }
+            }
+        }
+    }
+
+    /** Stages of span W, 2 W, ... up to lastSpan: in threes where the
+        registers allow, then in pairs where possible. */
     static void remainingStages (float* re, float* im, int n, int lastSpan, const float* twr, const float* twi)
     {
         int LE2 = W;
+
+        if constexpr (Ops::vectorRegisters >= 32)
+            for (; 4 * LE2 <= lastSpan; LE2 *= 8)
+                stageTriple (re, im, n, LE2, twr, twi);
 
         for (; 2 * LE2 <= lastSpan; LE2 *= 4)
             stagePair (re, im, n, LE2, twr, twi);
