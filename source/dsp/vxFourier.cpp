@@ -2,6 +2,8 @@
 #include "vxDispatch.h"
 
 #include <cmath>
+#include <map>
+#include <mutex>
 #include <utility>
 
 namespace
@@ -66,17 +68,43 @@ namespace
     }
 }
 
+namespace
+{
+    /** The twiddle tables of length N (real parts, then imaginary parts, N
+        floats each), built once and shared by every transform of that length
+        alive at the same time: read only, so the two channels of an engine,
+        and all engines, read the same cache lines. Locks, for construction
+        only. */
+    std::shared_ptr<const float[]> sharedTwiddles (int N)
+    {
+        static std::mutex lock;
+        static std::map<int, std::weak_ptr<const float[]>> tables;
+
+        const std::lock_guard<std::mutex> guard (lock);
+        auto table = tables[N].lock();
+
+        if (table == nullptr)
+        {
+            std::shared_ptr<float[]> built (new float[2 * (size_t) N]());
+
+            for (int LE2 = 1; LE2 <= N / 2; LE2 *= 2)
+                stageTwiddles (LE2, built.get() + LE2 - 1, built.get() + N + LE2 - 1);
+
+            table = built;
+            tables[N] = table;
+        }
+
+        return table;
+    }
+}
+
 vxFourier::vxFourier (int length)
     : N (length),
       kernel (&vxdsp::kernelFor (vxdsp::selectedIsa())),
-      twiddleReal (new float[(size_t) length]()),
-      twiddleImag (new float[(size_t) length]())
+      twiddles (sharedTwiddles (length))
 {
     const int H = N / 2;
     fusedKernel = (H >= kernel->width * kernel->width) ? kernel : &vxdsp::scalarKernel();
-
-    for (int LE2 = 1; LE2 <= H; LE2 *= 2)
-        stageTwiddles (LE2, twiddleReal.get() + LE2 - 1, twiddleImag.get() + LE2 - 1);
 }
 
 vxFourier::~vxFourier() = default;
@@ -89,8 +117,8 @@ void vxFourier::stage (float* re, float* im, int n, int LE2) const
         return;
     }
 
-    const float* wr = twiddleReal.get();
-    const float* wi = twiddleImag.get();
+    const float* wr = twiddles.get();
+    const float* wi = twiddles.get() + N;
 
     if (LE2 >= kernel->width)
     {
@@ -183,8 +211,8 @@ void vxFourier::filterReal (const float* frame, const float* shape, float depthR
                             float* re, float* im, float* work) const
 {
     const vxKernel& k = *fusedKernel;
-    const float* wr = twiddleReal.get();
-    const float* wi = twiddleImag.get();
+    const float* wr = twiddles.get();
+    const float* wi = twiddles.get() + N;
     const int H = N / 2;
 
     // Forward: the frame folded into H complex points.
@@ -215,8 +243,8 @@ void vxFourier::filterHalfBlock (const float* block, const float* shape, float d
                                  float* overlap, float* output, float* re, float* im, float* work) const
 {
     const vxKernel& k = *fusedKernel;
-    const float* wr = twiddleReal.get();
-    const float* wi = twiddleImag.get();
+    const float* wr = twiddles.get();
+    const float* wi = twiddles.get() + N;
     const int H = N / 2;
 
     // The frame: N/4 zeros, the block, N/4 zeros, read in place. The last
