@@ -525,8 +525,9 @@ struct KernelImpl
 
         splitFromLastComplexStage (re, im, N, twr, twi, [&] (const Bins (&bins)[4])
         {
-            for (const auto& b : bins)
-                gainRun (b.k0, b.ar, b.ai, b.br, b.bi, N, wr, wi, shape, ratio, shift, r);
+           #pragma GCC unroll 4
+            for (int c = 0; c < 4; ++c)
+                gainRun (bins[c].k0, bins[c].ar, bins[c].ai, bins[c].br, bins[c].bi, N, wr, wi, shape, ratio, shift, r);
         });
 
         // Bins 0 and H from a = (re[0], +0), b = (re[H], +0); bin Q from
@@ -607,6 +608,7 @@ struct KernelImpl
         {
             V low[4], high[4], old[4];
 
+           #pragma GCC unroll 4
             for (int c = 0; c < 4; ++c)
             {
                 const auto& b = bins[c];
@@ -617,6 +619,7 @@ struct KernelImpl
                 old[c] = Ops::load (overlap + H + b.k0);
             }
 
+           #pragma GCC unroll 4
             for (int c = 0; c < 4; ++c)
             {
                 const int k0 = bins[c].k0;
