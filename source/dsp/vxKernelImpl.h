@@ -429,19 +429,21 @@ struct KernelImpl
     // butterflies i and Q - i; it gives the real stage's inputs of bins i
     // (even part a, odd part b) and H - i. A step takes the W butterflies
     // from j0 and the W mirrored ones ending at Q - j0, splits both runs of
-    // i and hands the four runs of bins (each made ascending) to finish.
-    // j0 runs from 1 by W up to N/8 - W + 1, so the last step meets i = N/8
-    // (bins N/8 and H - N/8) twice, with the same values. Butterfly 0 and the
-    // bins 0, Q and H are the caller's (see endBins).
+    // i and hands the four runs of bins (each made ascending) to finishRun,
+    // one after the other (slots 0 to 3), after startStep has been told
+    // their first bins. j0 runs from 1 by W up to N/8 - W + 1, so the last
+    // step meets i = N/8 (bins N/8 and H - N/8, in slots 0 and 2, 1 and 3)
+    // twice, with the same values. Butterfly 0 and the bins 0, Q and H are
+    // the caller's (see endBins).
     struct Bins
     {
         int k0;                 // the first of W ascending bins
         V ar, ai, br, bi;       // even and odd parts, the inputs of the real stage
     };
 
-    template <typename Finish>
+    template <typename StartStep, typename FinishRun>
     static void splitFromLastComplexStage (const float* re, const float* im, int N, const float* twr, const float* twi,
-                                           Finish&& finish)
+                                           StartStep&& startStep, FinishRun&& finishRun)
     {
         const int H = N / 2;
         const int Q = N / 4;
@@ -460,10 +462,15 @@ struct KernelImpl
             V mqr = Ops::load (re + Q + m0), mqi = Ops::load (im + Q + m0);
             butterfly (mr, mi, mqr, mqi, Ops::load (wr + m0), Ops::load (wi + m0));
 
-            Bins bins[4];
-            splitRun (xr, xi, Ops::reverse (mqr), Ops::reverse (mqi), j0, H, bins[0], bins[1]);
-            splitRun (mr, mi, Ops::reverse (xqr), Ops::reverse (xqi), m0, H, bins[2], bins[3]);
-            finish (bins);
+            startStep (j0, H - j0 - (W - 1), m0, H - m0 - (W - 1));
+
+            Bins low, high;
+            splitRun (xr, xi, Ops::reverse (mqr), Ops::reverse (mqi), j0, H, low, high);
+            finishRun (low, 0);
+            finishRun (high, 1);
+            splitRun (mr, mi, Ops::reverse (xqr), Ops::reverse (xqi), m0, H, low, high);
+            finishRun (low, 2);
+            finishRun (high, 3);
         }
     }
 
@@ -523,11 +530,9 @@ struct KernelImpl
         const float* wi = twi + H - 1;
         const V ratio = Ops::set1 (depthRatio);
 
-        splitFromLastComplexStage (re, im, N, twr, twi, [&] (const Bins (&bins)[4])
+        splitFromLastComplexStage (re, im, N, twr, twi, [] (int, int, int, int) {}, [&] (const Bins& b, int)
         {
-           #pragma GCC unroll 4
-            for (int c = 0; c < 4; ++c)
-                gainRun (bins[c].k0, bins[c].ar, bins[c].ai, bins[c].br, bins[c].bi, N, wr, wi, shape, ratio, shift, r);
+            gainRun (b.k0, b.ar, b.ai, b.br, b.bi, N, wr, wi, shape, ratio, shift, r);
         });
 
         // Bins 0 and H from a = (re[0], +0), b = (re[H], +0); bin Q from
@@ -604,32 +609,26 @@ struct KernelImpl
         // Bin k touches only overlap[k] and overlap[H + k]; a step reads all
         // four runs' old values before it writes, so the bins it meets twice
         // get the same values twice.
-        splitFromLastComplexStage (re, im, N, twr, twi, [&] (const Bins (&bins)[4])
+        V old[4];
+
+        const auto startStep = [&] (int k0, int k1, int k2, int k3)
         {
-            V low[4], high[4], old[4];
+            old[0] = Ops::load (overlap + H + k0);
+            old[1] = Ops::load (overlap + H + k1);
+            old[2] = Ops::load (overlap + H + k2);
+            old[3] = Ops::load (overlap + H + k3);
+        };
 
-           #pragma GCC unroll 4
-            for (int c = 0; c < 4; ++c)
-            {
-                const auto& b = bins[c];
-                V ar = b.ar, ai = b.ai, br = b.br, bi = b.bi;
-                butterfly (ar, ai, br, bi, Ops::load (wr + b.k0), Ops::load (wi + b.k0));
-                low[c] = Ops::mul (Ops::add (ar, ai), s);
-                high[c] = Ops::mul (Ops::add (br, bi), s);
-                old[c] = Ops::load (overlap + H + b.k0);
-            }
+        splitFromLastComplexStage (re, im, N, twr, twi, startStep, [&] (const Bins& b, int slot)
+        {
+            V ar = b.ar, ai = b.ai, br = b.br, bi = b.bi;
+            butterfly (ar, ai, br, bi, Ops::load (wr + b.k0), Ops::load (wi + b.k0));
+            const V sum = Ops::add (Ops::mul (Ops::add (ar, ai), s), old[slot]);
+            Ops::store (overlap + b.k0, sum);
+            Ops::store (overlap + H + b.k0, Ops::mul (Ops::add (br, bi), s));
 
-           #pragma GCC unroll 4
-            for (int c = 0; c < 4; ++c)
-            {
-                const int k0 = bins[c].k0;
-                const V sum = Ops::add (low[c], old[c]);
-                Ops::store (overlap + k0, sum);
-                Ops::store (overlap + H + k0, high[c]);
-
-                if (k0 < Q)
-                    Ops::store (output + Q + k0, sum);
-            }
+            if (b.k0 < Q)
+                Ops::store (output + Q + b.k0, sum);
         });
 
         const auto e = endBins (re, im, N, twr, twi);
