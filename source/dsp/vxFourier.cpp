@@ -2,6 +2,7 @@
 #include "vxDispatch.h"
 
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -85,12 +86,15 @@ namespace
 
         if (table == nullptr)
         {
-            std::shared_ptr<float[]> built (new float[2 * (size_t) N]());
+            // On a 64-byte boundary; the aliasing pointer keeps the allocation.
+            std::shared_ptr<float[]> storage (new float[2 * (size_t) N + 16]());
+            const auto offset = (16 - (reinterpret_cast<std::uintptr_t> (storage.get()) / sizeof (float)) % 16) % 16;
+            float* built = storage.get() + offset;
 
             for (int LE2 = 1; LE2 <= N / 2; LE2 *= 2)
-                stageTwiddles (LE2, built.get() + LE2 - 1, built.get() + N + LE2 - 1);
+                stageTwiddles (LE2, built + LE2 - 1, built + N + LE2 - 1);
 
-            table = built;
+            table = std::shared_ptr<const float[]> (storage, built);
             tables[N] = table;
         }
 
