@@ -83,6 +83,7 @@ struct KernelImpl
         for (int c = 0; c < blocks; ++c)
         {
             V vr[W], vi[W];
+            bool zero[W];
 
            #pragma GCC unroll 16
             for (int k = 0; k < W; ++k)
@@ -90,7 +91,9 @@ struct KernelImpl
                 // 2 W frame elements from here, all inside the samples or all zeros.
                 const int at = 2 * (reverseBits (k, logW) * G + W * c) - first;
 
-                if (at >= 0 && at < count)
+                zero[k] = ! (at >= 0 && at < count);
+
+                if (! zero[k])
                 {
                     Ops::loadDeinterleave (x + at, vr[k], vi[k]);
                 }
@@ -101,7 +104,35 @@ struct KernelImpl
                 }
             }
 
-            groupStages<1> (vr, vi, twr, twi);
+            // The first stage's factor is (1, 0), so a butterfly whose second
+            // point is +0 has t = (+0, +0) exactly and leaves a + t, a - t:
+            // the same two operations on the same operands.
+            if constexpr (W > 1)
+            {
+                const V z = Ops::set1 (0.0f);
+
+               #pragma GCC unroll 16
+                for (int a = 0; a < W; a += 2)
+                {
+                    if (zero[a + 1])
+                    {
+                        vr[a + 1] = Ops::sub (vr[a], z);
+                        vi[a + 1] = Ops::sub (vi[a], z);
+                        vr[a] = Ops::add (vr[a], z);
+                        vi[a] = Ops::add (vi[a], z);
+                    }
+                    else
+                    {
+                        butterfly (vr[a], vi[a], vr[a + 1], vi[a + 1], Ops::set1 (twr[0]), Ops::set1 (twi[0]));
+                    }
+                }
+
+                groupStages<2> (vr, vi, twr, twi);
+            }
+            else
+            {
+                groupStages<1> (vr, vi, twr, twi);
+            }
 
             // One array at a time, so that the other's registers are free.
             const int column = W * reverseBits (c, restBits);
