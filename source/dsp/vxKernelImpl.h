@@ -460,7 +460,7 @@ struct KernelImpl
     // butterflies i and Q - i; it gives the real stage's inputs of bins i
     // (even part a, odd part b) and H - i. A step takes the W butterflies
     // from j0 and the W mirrored ones ending at Q - j0, splits both runs of
-    // i and hands the four runs of bins (each made ascending) to finishRun,
+    // i and hands the four runs of bins (those of H - i descending) to finishRun,
     // one after the other (slots 0 to 3), after startStep has been told
     // their first bins. j0 runs from 1 by W up to N/8 - W + 1, so the last
     // step meets i = N/8 (bins N/8 and H - N/8, in slots 0 and 2, 1 and 3)
@@ -468,9 +468,19 @@ struct KernelImpl
     // the caller's (see endBins).
     struct Bins
     {
-        int k0;                 // the first of W ascending bins
+        int k0;                 // the lowest of W bins
         V ar, ai, br, bi;       // even and odd parts, the inputs of the real stage
+        bool descending;        // lane l holds bin k0 + W - 1 - l (else k0 + l)
     };
+
+    /** The same bins in ascending lane order. */
+    static Bins ascending (const Bins& b)
+    {
+        if (! b.descending)
+            return b;
+
+        return { b.k0, Ops::reverse (b.ar), Ops::reverse (b.ai), Ops::reverse (b.br), Ops::reverse (b.bi), false };
+    }
 
     template <typename StartStep, typename FinishRun>
     static void splitFromLastComplexStage (const float* re, const float* im, int N, const float* twr, const float* twi,
@@ -517,9 +527,8 @@ struct KernelImpl
         const V evenRe = Ops::mul (Ops::add (xr, yr), half);
         const V evenIm = Ops::mul (Ops::sub (xi, yi), half);
 
-        low = { i0, evenRe, evenIm, oddRe, oddIm };
-        high = { H - i0 - (W - 1), Ops::reverse (evenRe), Ops::reverse (Ops::neg (evenIm)),
-                 Ops::reverse (oddRe), Ops::reverse (Ops::neg (oddIm)) };
+        low = { i0, evenRe, evenIm, oddRe, oddIm, false };
+        high = { H - i0 - (W - 1), evenRe, Ops::neg (evenIm), oddRe, Ops::neg (oddIm), W > 1 };
     }
 
     /** Butterfly 0 of the last complex stage and the split's closing
@@ -563,7 +572,7 @@ struct KernelImpl
 
         splitFromLastComplexStage (re, im, N, twr, twi, [] (int, int, int, int) {}, [&] (const Bins& b, int)
         {
-            gainRun (b.k0, b.ar, b.ai, b.br, b.bi, N, wr, wi, shape, ratio, shift, r);
+            gainRun (b, N, wr, wi, shape, ratio, shift, r);
         });
 
         // Bins 0 and H from a = (re[0], +0), b = (re[H], +0); bin Q from
@@ -590,15 +599,20 @@ struct KernelImpl
         }
     }
 
-    /** lastStageGain()'s work for bins k0 .. k0 + W - 1 (a, b ascending). */
-    static inline void gainRun (int k0, V ar, V ai, V br, V bi, int N, const float* wr, const float* wi,
+    /** lastStageGain()'s work for the W bins of a run, in the run's lane
+        order: a descending run takes its factors, shapes and first result
+        reversed, and stores its mirrored result as it stands. */
+    static inline void gainRun (const Bins& b, int N, const float* wr, const float* wi,
                                 const float* shape, V ratio, int shift, float* r)
     {
-        const V ur = Ops::load (wr + k0), ui = Ops::load (wi + k0);
-        const V tr = Ops::sub (Ops::mul (br, ur), Ops::mul (bi, ui));
-        const V ti = Ops::add (Ops::mul (br, ui), Ops::mul (bi, ur));
-        V xr = Ops::add (ar, tr);
-        V xi = Ops::add (ai, ti);
+        const auto inOrder = [&] (V v) { return b.descending ? Ops::reverse (v) : v; };
+        const int k0 = b.k0;
+
+        const V ur = inOrder (Ops::load (wr + k0)), ui = inOrder (Ops::load (wi + k0));
+        const V tr = Ops::sub (Ops::mul (b.br, ur), Ops::mul (b.bi, ui));
+        const V ti = Ops::add (Ops::mul (b.br, ui), Ops::mul (b.bi, ur));
+        V xr = Ops::add (b.ar, tr);
+        V xi = Ops::add (b.ai, ti);
 
         int index = k0 + shift;
         if (index >= N)
@@ -620,9 +634,21 @@ struct KernelImpl
             s = Ops::load (wrapped);
         }
 
-        Ops::applyGain (Ops::mul (s, ratio), xr, xi);
-        Ops::store (r + k0, Ops::add (xr, xi));
-        Ops::store (r + N - k0 - (W - 1), Ops::reverse (Ops::add (xr, Ops::neg (xi))));
+        Ops::applyGain (Ops::mul (inOrder (s), ratio), xr, xi);
+
+        const V sum = Ops::add (xr, xi);
+        const V difference = Ops::add (xr, Ops::neg (xi));
+
+        if (b.descending)
+        {
+            Ops::store (r + k0, Ops::reverse (sum));
+            Ops::store (r + N - k0 - (W - 1), difference);
+        }
+        else
+        {
+            Ops::store (r + k0, sum);
+            Ops::store (r + N - k0 - (W - 1), Ops::reverse (difference));
+        }
     }
 
     static void splitOverlapAdd (const float* re, const float* im, int N, const float* twr, const float* twi, float scale,
@@ -650,8 +676,9 @@ struct KernelImpl
             old[3] = Ops::load (overlap + H + k3);
         };
 
-        splitFromLastComplexStage (re, im, N, twr, twi, startStep, [&] (const Bins& b, int slot)
+        splitFromLastComplexStage (re, im, N, twr, twi, startStep, [&] (const Bins& run, int slot)
         {
+            const Bins b = ascending (run);
             V ar = b.ar, ai = b.ai, br = b.br, bi = b.bi;
             butterfly (ar, ai, br, bi, Ops::load (wr + b.k0), Ops::load (wi + b.k0));
             const V sum = Ops::add (Ops::mul (Ops::add (ar, ai), s), old[slot]);
