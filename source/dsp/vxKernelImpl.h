@@ -460,9 +460,9 @@ struct KernelImpl
     // butterflies i and Q - i; it gives the real stage's inputs of bins i
     // (even part a, odd part b) and H - i. A step takes the W butterflies
     // from j0 and the W mirrored ones ending at Q - j0, splits both runs of
-    // i and hands the four runs of bins (those of H - i descending) to finishRun,
-    // one after the other (slots 0 to 3), after startStep has been told
-    // their first bins. j0 runs from 1 by W up to N/8 - W + 1, so the last
+    // i and hands the four runs of bins (those of H - i descending) to
+    // finishRun, one after the other (slots 0 to 3), after startStep has been
+    // told their lowest bins. j0 runs from 1 by W up to N/8 - W + 1, so the last
     // step meets i = N/8 (bins N/8 and H - N/8, in slots 0 and 2, 1 and 3)
     // twice, with the same values. Butterfly 0 and the bins 0, Q and H are
     // the caller's (see endBins).

@@ -22,7 +22,8 @@ class vxSTR
 {
 public:
     /** Allocates the accumulator and the scratch arrays (fftSize floats each,
-        one more for the transform's work array), all zero. */
+        one more for the transform's work array), all zero, in one block with
+        each array on a 64-byte boundary. */
     vxSTR (int fftSize, int blockSize, int overlapSize);
     ~vxSTR();
 
