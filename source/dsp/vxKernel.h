@@ -111,7 +111,8 @@ namespace vxdsp
     /** Eight lanes, AVX2 without FMA, for CPUs that report AVX2; x86-64 builds only. */
     const vxKernel& avx2Kernel();
 
-    /** Sixteen lanes, AVX-512 (F, BW, DQ, VL) without fused operations, for
+    /** Eight lanes with the AVX-512 register file and 512-bit doubles,
+        AVX-512 (F, BW, DQ, VL) without fused operations, for
         CPUs that report all four; x86-64 builds only. */
     const vxKernel& avx512Kernel();
 }

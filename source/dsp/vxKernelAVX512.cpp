@@ -1,4 +1,10 @@
-// The AVX-512 kernel: sixteen lanes. This unit alone is compiled with
+// The AVX-512 kernel: eight single-precision lanes (256-bit vectors with the
+// AVX-512VL encodings and its 32 registers, which let the first stages and
+// the three-stage passes keep all their points in registers), and eight
+// double-precision lanes in one 512-bit register for the gains and the shape
+// tables. On CPUs that execute 512-bit operations as two 256-bit halves this
+// is as fast per element as sixteen lanes and needs no 16 x 16 transposes.
+// This unit alone is compiled with
 // -mavx512f -mavx512bw -mavx512dq -mavx512vl (and -mno-fma); it runs only after
 // the CPU has reported all four. AVX-512F carries fused multiply-adds of its
 // own, which -mno-fma does not remove: what keeps every product rounded
