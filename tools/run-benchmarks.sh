@@ -24,9 +24,11 @@ cmake --build "$build" --target vx_bench > /dev/null
 log="$(mktemp)"
 trap 'rm -f "$log"' EXIT
 
-# Five repetitions; the table uses their medians.
-"$build/benchmarks/vx_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
-    --benchmark_min_time=0.2 --benchmark_color=false "$@" > "$log" 2>&1
+# Five repetitions, interleaved at random with those of the other benchmarks
+# (so that a slow stretch of a shared machine does not fall on one benchmark
+# alone and skew the ratios); the table uses their medians.
+"$build/benchmarks/vx_bench" --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true \
+    --benchmark_report_aggregates_only=true --benchmark_min_time=0.2 --benchmark_color=false "$@" > "$log" 2>&1
 
 # Everything after the Google Benchmark listing: the table.
 sed -n '/^Per stereo 512-sample block/,$p' "$log"

@@ -2,6 +2,9 @@
 #include "vxDispatch.h"
 
 #include <cmath>
+#include <cstdint>
+#include <map>
+#include <mutex>
 #include <utility>
 
 namespace
@@ -66,17 +69,46 @@ namespace
     }
 }
 
+namespace
+{
+    /** The twiddle tables of length N (real parts, then imaginary parts, N
+        floats each), built once and shared by every transform of that length
+        alive at the same time: read only, so the two channels of an engine,
+        and all engines, read the same cache lines. Locks, for construction
+        only. */
+    std::shared_ptr<const float[]> sharedTwiddles (int N)
+    {
+        static std::mutex lock;
+        static std::map<int, std::weak_ptr<const float[]>> tables;
+
+        const std::lock_guard<std::mutex> guard (lock);
+        auto table = tables[N].lock();
+
+        if (table == nullptr)
+        {
+            // On a 64-byte boundary; the aliasing pointer keeps the allocation.
+            std::shared_ptr<float[]> storage (new float[2 * (size_t) N + 16]());
+            const auto offset = (16 - (reinterpret_cast<std::uintptr_t> (storage.get()) / sizeof (float)) % 16) % 16;
+            float* built = storage.get() + offset;
+
+            for (int LE2 = 1; LE2 <= N / 2; LE2 *= 2)
+                stageTwiddles (LE2, built + LE2 - 1, built + N + LE2 - 1);
+
+            table = std::shared_ptr<const float[]> (storage, built);
+            tables[N] = table;
+        }
+
+        return table;
+    }
+}
+
 vxFourier::vxFourier (int length)
     : N (length),
       kernel (&vxdsp::kernelFor (vxdsp::selectedIsa())),
-      twiddleReal (new float[(size_t) length]()),
-      twiddleImag (new float[(size_t) length]())
+      twiddles (sharedTwiddles (length))
 {
     const int H = N / 2;
     fusedKernel = (H >= kernel->width * kernel->width) ? kernel : &vxdsp::scalarKernel();
-
-    for (int LE2 = 1; LE2 <= H; LE2 *= 2)
-        stageTwiddles (LE2, twiddleReal.get() + LE2 - 1, twiddleImag.get() + LE2 - 1);
 }
 
 vxFourier::~vxFourier() = default;
@@ -89,8 +121,8 @@ void vxFourier::stage (float* re, float* im, int n, int LE2) const
         return;
     }
 
-    const float* wr = twiddleReal.get();
-    const float* wi = twiddleImag.get();
+    const float* wr = twiddles.get();
+    const float* wi = twiddles.get() + N;
 
     if (LE2 >= kernel->width)
     {
@@ -183,13 +215,13 @@ void vxFourier::filterReal (const float* frame, const float* shape, float depthR
                             float* re, float* im, float* work) const
 {
     const vxKernel& k = *fusedKernel;
-    const float* wr = twiddleReal.get();
-    const float* wi = twiddleImag.get();
+    const float* wr = twiddles.get();
+    const float* wi = twiddles.get() + N;
     const int H = N / 2;
 
     // Forward: the frame folded into H complex points.
-    k.foldPermuteFirstStages (frame, re, im, H, wr, wi);
-    k.remainingStages (re, im, H, wr, wi);
+    k.foldPermuteFirstStages (frame, 0, N, re, im, H, wr, wi);
+    k.remainingStages (re, im, H, H / 2, wr, wi);
 
     k.split (re, im, N);
 
@@ -197,9 +229,36 @@ void vxFourier::filterReal (const float* frame, const float* shape, float depthR
     k.lastStageGain (re, im, N, wr, wi, shape, depthRatio, shift, work);
 
     // Inverse: the forward transform of Re + Im, read back as (Re + Im) / N.
-    k.foldPermuteFirstStages (work, re, im, H, wr, wi);
-    k.remainingStages (re, im, H, wr, wi);
+    k.foldPermuteFirstStages (work, 0, N, re, im, H, wr, wi);
+    k.remainingStages (re, im, H, H / 2, wr, wi);
 
     k.split (re, im, N);
     k.lastStageScale (re, im, N, wr, wi, 1.0f / (float) N);
+}
+
+bool vxFourier::canFilterHalfBlocks() const noexcept
+{
+    // N/8 a multiple of the kernel's lanes (the scalar kernel's 1 when the
+    // vector kernel does not fit).
+    return N >= 8 && (N / 8) % fusedKernel->width == 0;
+}
+
+void vxFourier::filterHalfBlock (const float* block, const float* shape, float depthRatio, int shift,
+                                 float* overlap, float* output, float* re, float* im, float* work) const
+{
+    const vxKernel& k = *fusedKernel;
+    const float* wr = twiddles.get();
+    const float* wi = twiddles.get() + N;
+    const int H = N / 2;
+
+    // The frame: N/4 zeros, the block, N/4 zeros, read in place. The last
+    // stage of each complex transform runs with the split and the real
+    // transform's last stage.
+    k.foldPermuteFirstStages (block, N / 4, H, re, im, H, wr, wi);
+    k.remainingStages (re, im, H, H / 4, wr, wi);
+    k.splitGain (re, im, N, wr, wi, shape, depthRatio, shift, work);
+
+    k.foldPermuteFirstStages (work, 0, N, re, im, H, wr, wi);
+    k.remainingStages (re, im, H, H / 4, wr, wi);
+    k.splitOverlapAdd (re, im, N, wr, wi, 1.0f / (float) N, overlap, output);
 }

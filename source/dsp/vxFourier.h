@@ -12,8 +12,9 @@
     single-precision operations: the bit-reversal permutation, the butterflies
     t = (br*ur - bi*ui, br*ui + bi*ur), b = a - t, a = a + t (never fused), and
     twiddle factors that start each stage at 1 and are rotated by the
-    recurrence U' = U * S from one cosf/sinf pair per stage. The constructor
-    runs that recurrence once per stage into tables; the kernels (see
+    recurrence U' = U * S from one cosf/sinf pair per stage. That recurrence
+    runs once per stage into tables, shared by all transforms of a length
+    that exist at the same time; the kernels (see
     vxDispatch.h) run independent butterflies side by side, each lane with the
     scalar sequence, so every instruction set gives the same bits.
 
@@ -28,8 +29,10 @@
 class vxFourier
 {
 public:
-    /** N must be a power of two and at least 4. Builds the twiddle tables
-        (2 * N floats) and picks the kernel of vxdsp::selectedIsa(). */
+    /** N must be a power of two and at least 4. Takes the twiddle tables
+        of length N (2 * N floats, built by the first transform of that length
+        and shared, under a lock, with those constructed while it exists) and
+        picks the kernel of vxdsp::selectedIsa(). Not for the audio thread. */
     explicit vxFourier (int length);
     ~vxFourier();
 
@@ -66,6 +69,29 @@ public:
     void filterReal (const float* frame, const float* shape, float depthRatio, int shift,
                      float* re, float* im, float* work) const;
 
+    /** The spectral filter and overlap-add of vxSTR for blocks of N/2
+        samples, with the bits of filterReal() on the frame (N/4 zeros, the
+        block, N/4 zeros) followed by vxSTR's overlap-add:
+
+            output[i]       = overlap[N/4 + i]                   (i < N/4, before the update)
+            overlap[k]      = filtered[k] + overlap[N/2 + k]     (k < N/2)
+            overlap[N/2 + k] = filtered[N/2 + k]                 (k < N/2)
+            output[N/4 + i] = overlap[i]                         (i < N/4, after the update)
+
+        The frame is never formed: the block is read where it lies.
+
+        @param block    N/2 samples, read before output is written (output may be block)
+        @param overlap  N floats: the running overlap, updated
+        @param output   N/2 floats
+        @param re, im   N floats of scratch each
+        @param work     getWorkSize() floats of scratch
+        Needs canFilterHalfBlocks(). */
+    void filterHalfBlock (const float* block, const float* shape, float depthRatio, int shift,
+                          float* overlap, float* output, float* re, float* im, float* work) const;
+
+    /** True when filterHalfBlock() can be used: N >= 8. */
+    bool canFilterHalfBlocks() const noexcept;
+
     /** Scratch floats filterReal() needs: N + 1. */
     int getWorkSize() const noexcept { return N + 1; }
 
@@ -80,6 +106,5 @@ private:
     int N;
     const vxKernel* kernel;
     const vxKernel* fusedKernel;            // kernel, or the scalar one when N is too small for it
-    std::unique_ptr<float[]> twiddleReal;   // N - 1 used: stage of span LE2 at LE2 - 1
-    std::unique_ptr<float[]> twiddleImag;
+    std::shared_ptr<const float[]> twiddles;   // N real, then N imaginary parts; N - 1 of each used: stage of span LE2 at LE2 - 1
 };

@@ -31,17 +31,20 @@ struct vxKernel
 
     /** Fold, bit-reversal permutation and the first log2(width) stages of the
         complex FFT of n points (a power of two, n >= width * width): point p
-        of the input is (x[2p], x[2p + 1]); the result goes to re[0..n-1],
-        im[0..n-1]. x must not alias re or im. */
-    void (*foldPermuteFirstStages) (const float* x, float* re, float* im, int n,
+        of the input is (f[2p], f[2p + 1]) of the 2n-element frame f whose
+        elements first..first+count-1 are x[0..count-1] and all others +0
+        (first and count multiples of 2 * width); the result goes to
+        re[0..n-1], im[0..n-1]. x must not alias re or im. */
+    void (*foldPermuteFirstStages) (const float* x, int first, int count, float* re, float* im, int n,
                                     const float* twr, const float* twi);
 
     /** One butterfly stage of span LE2 (a multiple of width) over n points, in place. */
     void (*stage) (float* re, float* im, int n, int LE2, const float* twr, const float* twi);
 
-    /** The stages of span width, 2 width, ..., n/2 over n points, in place:
-        what foldPermuteFirstStages() leaves to do. */
-    void (*remainingStages) (float* re, float* im, int n, const float* twr, const float* twi);
+    /** The stages of span width, 2 width, ..., lastSpan over n points, in
+        place: what foldPermuteFirstStages() leaves to do, up to the last
+        stage (lastSpan n/2) or the one before it (n/4). */
+    void (*remainingStages) (float* re, float* im, int n, int lastSpan, const float* twr, const float* twi);
 
     /** The even/odd split of a real transform of length N (N >= 4), in place:
         from the N/2-point spectrum in re, im[0..N/2-1] to the even spectrum
@@ -59,6 +62,23 @@ struct vxKernel
     /** The last stage of a real transform of length N (N/2 >= width), then
         re[k] = (Re[k] + Im[k]) * scale for every k; im is left as scratch. */
     void (*lastStageScale) (float* re, float* im, int N, const float* twr, const float* twi, float scale);
+
+    /** From the complex transform of N/2 points whose last stage (span N/4)
+        is still to run (N/8 a multiple of width): that stage, split() and
+        lastStageGain() in one pass, with their bits; re and im are only read. */
+    void (*splitGain) (const float* re, const float* im, int N, const float* twr, const float* twi,
+                       const float* shape, float depthRatio, int shift, float* r);
+
+    /** The same for the inverse: the last complex stage, split() and the last
+        stage and scaling of lastStageScale(), the results f[k] not stored but
+        added into the overlap of a stream of frames that each hold a block of
+        N/2 samples at N/4: first output[i] = overlap[N/4 + i] for i < N/4,
+        then for k < N/2 overlap[k] = f[k] + overlap[N/2 + k] and
+        overlap[N/2 + k] = f[N/2 + k], and output[N/4 + i] = the new overlap[i]
+        for i < N/4. re and im are only read; output must not alias them or
+        overlap. */
+    void (*splitOverlapAdd) (const float* re, const float* im, int N, const float* twr, const float* twi, float scale,
+                             float* overlap, float* output);
 
     /** A sine table with the bits of the double-precision library sine: for
         i = 0..n-1, with a = (((double) i * 6.28) * inverseSize / divisor) * x,
@@ -91,7 +111,8 @@ namespace vxdsp
     /** Eight lanes, AVX2 without FMA, for CPUs that report AVX2; x86-64 builds only. */
     const vxKernel& avx2Kernel();
 
-    /** Sixteen lanes, AVX-512 (F, BW, DQ, VL) without fused operations, for
+    /** Eight lanes with the AVX-512 register file and 512-bit doubles,
+        AVX-512 (F, BW, DQ, VL) without fused operations, for
         CPUs that report all four; x86-64 builds only. */
     const vxKernel& avx512Kernel();
 }

@@ -11,6 +11,7 @@ namespace
     {
         using V = __m256;
         static constexpr int width = 8;
+        static constexpr int vectorRegisters = 16;
 
         static V load (const float* p)      { return _mm256_loadu_ps (p); }
         static void store (float* p, V v)   { _mm256_storeu_ps (p, v); }

@@ -10,6 +10,7 @@ namespace
     {
         using V = __m128;
         static constexpr int width = 4;
+        static constexpr int vectorRegisters = 16;
 
         static V load (const float* p)      { return _mm_loadu_ps (p); }
         static void store (float* p, V v)   { _mm_storeu_ps (p, v); }

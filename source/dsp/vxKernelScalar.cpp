@@ -10,6 +10,7 @@ namespace
     {
         using V = float;
         static constexpr int width = 1;
+        static constexpr int vectorRegisters = 16;
 
         static V load (const float* p)              { return *p; }
         static void store (float* p, V v)           { *p = v; }

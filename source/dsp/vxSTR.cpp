@@ -1,17 +1,34 @@
 #include "vxSTR.h"
 
 #include <algorithm>
+#include <cstdint>
 
 vxSTR::vxSTR (int fftSizeToUse, int blockSizeToUse, int overlapSizeToUse)
     : fftSize (fftSizeToUse),
       blockSize (blockSizeToUse),
       overlapSize (overlapSizeToUse),
       fourier (std::make_unique<vxFourier> (fftSizeToUse)),
-      overlapBuffer (new float[(size_t) fftSizeToUse]()),
-      frameReal (new float[(size_t) fftSizeToUse]()),
-      outputBuffer (new float[(size_t) fourier->getWorkSize()]()),
-      frameImag (new float[(size_t) fftSizeToUse]())
+      storage (new float[arraysSize (fftSizeToUse, fourier->getWorkSize()) + 16]())
 {
+    // Four arrays in one allocation, each starting on a 64-byte boundary
+    // (a cache line: whole-line vector loads and stores where the indices allow).
+    const auto offset = (16 - (reinterpret_cast<std::uintptr_t> (storage.get()) / sizeof (float)) % 16) % 16;
+    float* p = storage.get() + offset;
+    const size_t stride = roundedUp ((size_t) fftSize);
+    overlapBuffer = p;
+    frameReal = p + stride;
+    frameImag = p + 2 * stride;
+    outputBuffer = p + 3 * stride;
+}
+
+size_t vxSTR::roundedUp (size_t floats) noexcept
+{
+    return (floats + 15) / 16 * 16;
+}
+
+size_t vxSTR::arraysSize (int fftSize, int workSize) noexcept
+{
+    return 3 * roundedUp ((size_t) fftSize) + roundedUp ((size_t) workSize);
 }
 
 vxSTR::~vxSTR() = default;
@@ -23,9 +40,17 @@ void vxSTR::vxTF_MB_FL (float* buffer, const float* shape, float depthRatio, int
     const int O = overlapSize;
     const int h = O / 2;
 
-    float* frame = outputBuffer.get();
-    float* re = frameReal.get();
-    float* overlap = overlapBuffer.get();
+    float* frame = outputBuffer;
+    float* re = frameReal;
+    float* overlap = overlapBuffer;
+
+    // Blocks of half the frame (the engine's 512 in 1024): the same
+    // arithmetic without forming the frame or storing the filtered one.
+    if (2 * B == N && O == B && fourier->canFilterHalfBlocks())
+    {
+        fourier->filterHalfBlock (buffer, shape, depthRatio, shift, overlap, buffer, re, frameImag, frame);
+        return;
+    }
 
     // Frame: h zeros, the block, zeros to the end.
     std::fill (frame, frame + h, 0.0f);
@@ -35,7 +60,7 @@ void vxSTR::vxTF_MB_FL (float* buffer, const float* shape, float depthRatio, int
     // Forward transform, gain 1 - depthRatio * shape[(k + shift) mod N] per
     // bin (the product in single, the rest in double precision), inverse
     // transform: re receives the filtered frame.
-    fourier->filterReal (frame, shape, depthRatio, shift, re, frameImag.get(), outputBuffer.get());
+    fourier->filterReal (frame, shape, depthRatio, shift, re, frameImag, outputBuffer);
 
     // Overlap-add. The output block is elements h..h+B-1 of accumulator plus
     // frame shifted by B (accumulator[i] for i < B, accumulator[i] +
@@ -59,8 +84,8 @@ void vxSTR::vxTF_MB_FL (float* buffer, const float* shape, float depthRatio, int
 
 void vxSTR::clear()
 {
-    std::fill (overlapBuffer.get(), overlapBuffer.get() + fftSize, 0.0f);
-    std::fill (frameReal.get(), frameReal.get() + fftSize, 0.0f);
-    std::fill (outputBuffer.get(), outputBuffer.get() + fourier->getWorkSize(), 0.0f);
-    std::fill (frameImag.get(), frameImag.get() + fftSize, 0.0f);
+    std::fill (overlapBuffer, overlapBuffer + fftSize, 0.0f);
+    std::fill (frameReal, frameReal + fftSize, 0.0f);
+    std::fill (outputBuffer, outputBuffer + fourier->getWorkSize(), 0.0f);
+    std::fill (frameImag, frameImag + fftSize, 0.0f);
 }

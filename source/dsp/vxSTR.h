@@ -22,7 +22,8 @@ class vxSTR
 {
 public:
     /** Allocates the accumulator and the scratch arrays (fftSize floats each,
-        one more for the transform's work array), all zero. */
+        one more for the transform's work array), all zero, in one block with
+        each array on a 64-byte boundary. */
     vxSTR (int fftSize, int blockSize, int overlapSize);
     ~vxSTR();
 
@@ -52,8 +53,12 @@ private:
     int blockSize;
     int overlapSize;
     std::unique_ptr<vxFourier> fourier;
-    std::unique_ptr<float[]> overlapBuffer; // fftSize floats: running accumulator, the only state between calls
-    std::unique_ptr<float[]> frameReal;     // fftSize floats of scratch: real parts, then the filtered frame
-    std::unique_ptr<float[]> outputBuffer;  // fourier->getWorkSize() floats of scratch: the zero-padded frame, then the inverse's input
-    std::unique_ptr<float[]> frameImag;     // fftSize floats of scratch: imaginary parts
+    static size_t roundedUp (size_t floats) noexcept;
+    static size_t arraysSize (int fftSize, int workSize) noexcept;
+
+    std::unique_ptr<float[]> storage;       // the four arrays below, each on a 64-byte boundary
+    float* overlapBuffer;                   // fftSize floats: running accumulator, the only state between calls
+    float* frameReal;                       // fftSize floats of scratch: real parts, then the filtered frame
+    float* outputBuffer;                    // fourier->getWorkSize() floats of scratch: the zero-padded frame, then the inverse's input
+    float* frameImag;                       // fftSize floats of scratch: imaginary parts
 };
