@@ -13,9 +13,14 @@
 
 #include <gtest/gtest.h>
 
+#include "HostileHost.h"
+
 #include <array>
 #include <cstring>
 #include <functional>
+#include <thread>
+#include <atomic>
+#include <chrono>
 
 using namespace vxhost;
 using namespace Steinberg;
@@ -347,5 +352,111 @@ TEST (HostValues, ANewInstanceShowsItsRealValues)
         ASSERT_NE (restored, nullptr);
         restored->setStateInformation (state.getData(), (int) state.getSize());
         EXPECT_EQ (settle (*restored, programOne()), "");
+    }
+}
+
+// Needs a display for its editor: run under xvfb-run (see CMakeLists.txt).
+TEST (HostValuesWithEditors, ARestoreReadsBackAtOnceAfterAnySequence)
+{
+    // The check a validating host makes: read a value, set another, restore
+    // the state taken just before, and read the value again at once, with no
+    // processing call and no message-loop time in between. It must hold
+    // whatever the host did before: program changes from another thread,
+    // automation of every parameter (the program parameter included), and
+    // program changes while audio runs.
+    //
+    // The editor stays open throughout. On Linux the framework's VST3 wrapper
+    // runs its messages on the host's thread only while one of its editors is
+    // attached; otherwise on a thread of its own, from which everything the
+    // plug-in tells the host arrives a little later. A host that reads its
+    // values at once after a call that changed the program then still shows
+    // the old ones for a moment. So does the framework's host when it
+    // automates from another thread while it processes: a value it sends
+    // inside a processing call can cross the one the plug-in tells it.
+    struct Sequence
+    {
+        const char* what;
+        bool audio, programs, automation;
+    };
+
+    const Sequence sequences[] = {
+        { "nothing", false, false, false },
+        { "program changes from another thread", false, true, false },
+        { "program changes while audio runs", true, true, false },
+        { "automation", false, false, true },
+        { "program changes and automation", false, true, true },
+    };
+
+    XSetErrorHandler (vxhostile::countXError);
+
+    for (const auto& sequence : sequences)
+    {
+        SCOPED_TRACE (sequence.what);
+        auto instance = loadVst3();
+        ASSERT_NE (instance, nullptr);
+
+        // The factory bank, so that the programs differ.
+        juce::MemoryBlock bank;
+        ASSERT_TRUE (juce::File (VX_FACTORY_BANK_FILE).loadFileAsData (bank));
+        instance->setStateInformation (bank.getData(), (int) bank.getSize());
+
+        std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditor());
+        ASSERT_NE (editor, nullptr);
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+
+        std::atomic<bool> hostDone { false }, audioRunning { sequence.audio };
+        std::thread audio ([&]
+        {
+            while (audioRunning)
+            {
+                processOnce (*instance);
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            }
+        });
+
+        std::thread host ([&]
+        {
+            juce::Random random (7);
+
+            for (int step = 0; step < 40; ++step)
+            {
+                if (sequence.programs)
+                    instance->setCurrentProgram (random.nextInt (30));
+
+                if (sequence.automation)
+                    for (auto* parameter : instance->getParameters())
+                        parameter->setValue (random.nextFloat());
+
+                std::this_thread::sleep_for (std::chrono::milliseconds (10));
+            }
+
+            hostDone = true;
+        });
+
+        while (! hostDone)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+
+        host.join();
+        audioRunning = false;
+        audio.join();
+
+        juce::MemoryBlock original;
+        instance->getStateInformation (original);
+        juce::Random random (11);
+
+        for (int k = 0; k < 15; ++k)
+        {
+            auto* parameter = findParameter (*instance, parameterNames[k]);
+            const float before = parameter->getValue();
+            parameter->setValue (random.nextFloat());
+            instance->setStateInformation (original.getData(), (int) original.getSize());
+            EXPECT_NEAR (parameter->getValue(), before, 1.0e-6f) << parameterNames[k] << " not restored";
+        }
+
+        juce::MemoryBlock again;
+        instance->getStateInformation (again);
+        EXPECT_TRUE (again == original) << "the state read after the restores differs from the one restored";
+        editor.reset();
     }
 }
