@@ -495,16 +495,56 @@ void VXPluginAudioProcessor::processSamples (juce::AudioBuffer<float>& buffer)
     if (getTotalNumInputChannels() != 2 || getTotalNumOutputChannels() != 2 || buffer.getNumChannels() < 2)
         return;
 
+    const int numSamples = buffer.getNumSamples();
+
+    if (numSamples <= 0)
+        return;
+
     auto* left = buffer.getWritePointer (0);
     auto* right = buffer.getWritePointer (1);
 
-    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    // What vxProcess does sample by sample, a run of samples at a time: each
+    // run ends at a block boundary or at the end of the call. The input
+    // select, the output gain and the host's bypass hold for the whole call
+    // (the values change between calls), so the results are the same bits.
+    const bool leftOnly = getLiveValue (vxparams::leftOnOff) != 0.0f;
+    const bool rightOnly = ! leftOnly && getLiveValue (vxparams::rightOnOff) != 0.0f;
+    const float lastInputLeft = left[numSamples - 1];
+    const float lastInputRight = right[numSamples - 1];
+    const float gain = hostBypassActive ? 1.0f : outputGain;
+
+    for (int done = 0; done < numSamples;)
     {
-        float out[2];
-        vxProcess (left[i], right[i], out);
-        left[i] = out[0];
-        right[i] = out[1];
+        if (blockPosition >= blockSize)
+            completeBlock();
+
+        const int n = std::min (numSamples - done, blockSize - blockPosition);
+        const auto at = (size_t) blockPosition;
+
+        // Both channels are read before either is written: the buffer is
+        // the input and the output.
+        std::copy_n ((rightOnly ? right : left) + done, n, inputBlockLeft.data() + at);
+        std::copy_n ((leftOnly ? left : right) + done, n, inputBlockRight.data() + at);
+
+        const float* fromLeft = outputBlockLeft.data() + at;
+        const float* fromRight = outputBlockRight.data() + at;
+        float* toLeft = left + done;
+        float* toRight = right + done;
+
+        for (int i = 0; i < n; ++i)
+            toLeft[i] = fromLeft[i] * gain;
+
+        for (int i = 0; i < n; ++i)
+            toRight[i] = fromRight[i] * gain;
+
+        blockPosition += n;
+        done += n;
     }
+
+    inputLevelLeft.store (rightOnly ? 0.0f : lastInputLeft, std::memory_order_relaxed);
+    inputLevelRight.store (leftOnly ? 0.0f : lastInputRight, std::memory_order_relaxed);
+    outputLevelLeft.store (left[numSamples - 1], std::memory_order_relaxed);
+    outputLevelRight.store (right[numSamples - 1], std::memory_order_relaxed);
 }
 
 void VXPluginAudioProcessor::endHostBypass() noexcept
@@ -589,30 +629,7 @@ void VXPluginAudioProcessor::vxProcess (float inputLeft, float inputRight, float
     inputLevelRight.store (levelRight, std::memory_order_relaxed);
 
     if (blockPosition >= blockSize)
-    {
-        const auto n = (size_t) blockSize;
-
-        if (roraza->isBypassed() || hostBypassActive)
-        {
-            // Bypassed: the block before the one just completed, unchanged.
-            std::copy_n (history1Left.data(), n, outputBlockLeft.data());
-            std::copy_n (history1Right.data(), n, outputBlockRight.data());
-        }
-        else
-        {
-            std::copy_n (inputBlockLeft.data(), n, outputBlockLeft.data());
-            std::copy_n (inputBlockRight.data(), n, outputBlockRight.data());
-            roraza->vxOutL1 (outputBlockLeft.data(), (unsigned int) blockSize);
-            roraza->vxOutL2 (outputBlockRight.data(), (unsigned int) blockSize);
-        }
-
-        std::swap (history2Left, history1Left);
-        std::swap (history2Right, history1Right);
-        std::copy_n (inputBlockLeft.data(), n, history1Left.data());
-        std::copy_n (inputBlockRight.data(), n, history1Right.data());
-
-        blockPosition = 0;
-    }
+        completeBlock();
 
     inputBlockLeft[(size_t) blockPosition] = left;
     inputBlockRight[(size_t) blockPosition] = right;
@@ -625,6 +642,35 @@ void VXPluginAudioProcessor::vxProcess (float inputLeft, float inputRight, float
     outputLevelRight.store (outputPair[1], std::memory_order_relaxed);
 
     ++blockPosition;
+}
+
+void VXPluginAudioProcessor::completeBlock() noexcept
+{
+    const auto n = (size_t) blockSize;
+
+    if (roraza->isBypassed() || hostBypassActive)
+    {
+        // Bypassed: the block before the one just completed, unchanged.
+        std::copy_n (history1Left.data(), n, outputBlockLeft.data());
+        std::copy_n (history1Right.data(), n, outputBlockRight.data());
+    }
+    else
+    {
+        std::copy_n (inputBlockLeft.data(), n, outputBlockLeft.data());
+        std::copy_n (inputBlockRight.data(), n, outputBlockRight.data());
+        roraza->vxOutL1 (outputBlockLeft.data(), (unsigned int) blockSize);
+        roraza->vxOutL2 (outputBlockRight.data(), (unsigned int) blockSize);
+    }
+
+    // The histories move on by one block: the block just completed becomes
+    // the last one. The input block takes the oldest history's storage, which
+    // the next samples overwrite before the next boundary reads it.
+    std::swap (history2Left, history1Left);
+    std::swap (history2Right, history1Right);
+    std::swap (history1Left, inputBlockLeft);
+    std::swap (history1Right, inputBlockRight);
+
+    blockPosition = 0;
 }
 
 //==============================================================================

@@ -170,7 +170,8 @@ private:
     void catchUpProgramName();
     std::array<float, vxparams::numParameters> liveValuesNow() const noexcept;       // takes a name a program change off the message thread left pending
     bool readBankFile (const juce::String& path); // loadPresets; true when a bank document was applied
-    void processSamples (juce::AudioBuffer<float>& buffer); // each sample pair through vxProcess, in place
+    void processSamples (juce::AudioBuffer<float>& buffer); // as vxProcess on each sample pair, in place
+    void completeBlock() noexcept;                         // the block boundary: engine, output block, histories
     void endHostBypass() noexcept;
     bool isValidProgram (int index) const noexcept { return index >= 0 && index < numPrograms; }
 
