@@ -357,3 +357,68 @@ TEST (AudioPath, LoudInputThenSilenceDecaysToExactZero)
         EXPECT_LT (lastNonZero, silentFrom) << "quiet input " << quiet;
     }
 }
+
+TEST (AudioPath, ProcessBlockGivesWhatEachSamplePairGivesAlone)
+{
+    // processBlock works on runs of samples up to each block boundary; a twin
+    // processor fed one vxProcess call per sample pair must come out with
+    // the same bits and the same meter levels, whatever the buffer sizes and
+    // wherever the input select changes between calls.
+    struct Call { int samples; float leftOnly; float rightOnly; };
+    const Call calls[] = {
+        { 1, 0, 0 }, { 7, 0, 0 }, { 511, 0, 0 }, { 513, 1, 0 }, { 64, 1, 0 }, { 4096, 0, 1 },
+        { 3, 0, 1 }, { 1024, 0, 0 }, { 100, 1, 0 }, { 2000, 0, 0 }, { 512, 0, 1 }, { 9, 0, 0 },
+    };
+
+    auto runs = makeProcessor();
+    auto pairs = makeProcessor();
+
+    for (auto* p : { runs.get(), pairs.get() })
+    {
+        set (*p, vxparams::onOff, 1.0f);
+        set (*p, vxparams::gain, 0.8f);
+        set (*p, vxparams::imageDepth, 0.9f);
+        set (*p, vxparams::sweep, 0.4f);
+        set (*p, vxparams::strongOnOff, 1.0f);
+    }
+
+    std::mt19937 random (5);
+    std::uniform_real_distribution<float> sample (-1.0f, 1.0f);
+    juce::MidiBuffer midi;
+    int position = 0;
+
+    for (const auto& call : calls)
+    {
+        for (auto* p : { runs.get(), pairs.get() })
+        {
+            set (*p, vxparams::leftOnOff, call.leftOnly);
+            set (*p, vxparams::rightOnOff, call.rightOnly);
+        }
+
+        juce::AudioBuffer<float> buffer (2, call.samples);
+
+        for (int i = 0; i < call.samples; ++i)
+        {
+            buffer.setSample (0, i, sample (random));
+            buffer.setSample (1, i, sample (random));
+        }
+
+        const juce::AudioBuffer<float> input (buffer);
+        runs->processBlock (buffer, midi);
+        pairs->processGUI();
+
+        for (int i = 0; i < call.samples; ++i)
+        {
+            float out[2];
+            pairs->vxProcess (input.getSample (0, i), input.getSample (1, i), out);
+            ASSERT_EQ (buffer.getSample (0, i), out[0]) << "sample " << position + i;
+            ASSERT_EQ (buffer.getSample (1, i), out[1]) << "sample " << position + i;
+        }
+
+        EXPECT_EQ (runs->getInputLevelLeft(), pairs->getInputLevelLeft()) << "after sample " << position;
+        EXPECT_EQ (runs->getInputLevelRight(), pairs->getInputLevelRight()) << "after sample " << position;
+        EXPECT_EQ (runs->getOutputLevelLeft(), pairs->getOutputLevelLeft()) << "after sample " << position;
+        EXPECT_EQ (runs->getOutputLevelRight(), pairs->getOutputLevelRight()) << "after sample " << position;
+        position += call.samples;
+    }
+}
