@@ -178,8 +178,23 @@ void vxRoraza::buildShape (float* table, float* inverted, ShapeKey& key, float x
 //==============================================================================
 float* vxRoraza::vxOutL1 (float* buffer, unsigned int)
 {
+    return vxOutL1 (buffer, buffer);
+}
+
+float* vxRoraza::vxOutL2 (float* buffer, unsigned int)
+{
+    return vxOutL2 (buffer, buffer);
+}
+
+float* vxRoraza::vxOutL1 (const float* input, float* output)
+{
     if (bypass)
-        return buffer;
+    {
+        if (input != output)
+            std::copy_n (input, blockSize, output);
+
+        return output;
+    }
 
     if (sweepCounter < sweepPeriod)
     {
@@ -203,18 +218,23 @@ float* vxRoraza::vxOutL1 (float* buffer, unsigned int)
         chosen = morphLeft.get();
     }
 
-    strLeft->vxTF_MB_FL (buffer, chosen, depthRatio(), sweepPosition);
-    return buffer;
+    strLeft->vxTF_MB_FL (input, output, chosen, depthRatio(), sweepPosition);
+    return output;
 }
 
-float* vxRoraza::vxOutL2 (float* buffer, unsigned int)
+float* vxRoraza::vxOutL2 (const float* input, float* output)
 {
     if (bypass)
-        return buffer;
+    {
+        if (input != output)
+            std::copy_n (input, blockSize, output);
+
+        return output;
+    }
 
     const float* chosen = morphOn ? morphRight.get() : shapeInverted.get();
-    strRight->vxTF_MB_FL (buffer, chosen, depthRatio(), sweepPosition);
-    return buffer;
+    strRight->vxTF_MB_FL (input, output, chosen, depthRatio(), sweepPosition);
+    return output;
 }
 
 void vxRoraza::calcSpeed()

@@ -91,6 +91,12 @@ public:
         left by the preceding vxOutL1(). Untouched while bypassed. */
     float* vxOutL2 (float* buffer, unsigned int length);
 
+    /** vxOutL1() and vxOutL2() reading the block from `input` and writing the
+        result to `output` (blockSize floats each, the same array or two that
+        do not overlap); while bypassed the input is copied. Returns output. */
+    float* vxOutL1 (const float* input, float* output);
+    float* vxOutL2 (const float* input, float* output);
+
     /** One tick of the morph oscillator. */
     void calcSpeed();
 

@@ -35,6 +35,11 @@ vxSTR::~vxSTR() = default;
 
 void vxSTR::vxTF_MB_FL (float* buffer, const float* shape, float depthRatio, int shift)
 {
+    vxTF_MB_FL (buffer, buffer, shape, depthRatio, shift);
+}
+
+void vxSTR::vxTF_MB_FL (const float* input, float* buffer, const float* shape, float depthRatio, int shift)
+{
     const int N = fftSize;
     const int B = blockSize;
     const int O = overlapSize;
@@ -48,13 +53,13 @@ void vxSTR::vxTF_MB_FL (float* buffer, const float* shape, float depthRatio, int
     // arithmetic without forming the frame or storing the filtered one.
     if (2 * B == N && O == B && fourier->canFilterHalfBlocks())
     {
-        fourier->filterHalfBlock (buffer, shape, depthRatio, shift, overlap, buffer, re, frameImag, frame);
+        fourier->filterHalfBlock (input, shape, depthRatio, shift, overlap, buffer, re, frameImag, frame);
         return;
     }
 
     // Frame: h zeros, the block, zeros to the end.
     std::fill (frame, frame + h, 0.0f);
-    std::copy (buffer, buffer + B, frame + h);
+    std::copy (input, input + B, frame + h);
     std::fill (frame + h + B, frame + N, 0.0f);
 
     // Forward transform, gain 1 - depthRatio * shape[(k + shift) mod N] per

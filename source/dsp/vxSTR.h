@@ -40,6 +40,11 @@ public:
     */
     void vxTF_MB_FL (float* buffer, const float* shape, float depthRatio, int shift);
 
+    /** The same, reading the block from `input` and writing the filtered one
+        to `output` (blockSize floats each; the same array or two that do not
+        overlap). Saves the caller a copy when it keeps its input. */
+    void vxTF_MB_FL (const float* input, float* output, const float* shape, float depthRatio, int shift);
+
     /** Forgets the overlap tail, as after construction. Must not overlap a
         call of vxTF_MB_FL() on the same instance. */
     void clear();

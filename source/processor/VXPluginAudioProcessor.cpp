@@ -656,10 +656,8 @@ void VXPluginAudioProcessor::completeBlock() noexcept
     }
     else
     {
-        std::copy_n (inputBlockLeft.data(), n, outputBlockLeft.data());
-        std::copy_n (inputBlockRight.data(), n, outputBlockRight.data());
-        roraza->vxOutL1 (outputBlockLeft.data(), (unsigned int) blockSize);
-        roraza->vxOutL2 (outputBlockRight.data(), (unsigned int) blockSize);
+        roraza->vxOutL1 (inputBlockLeft.data(), outputBlockLeft.data());
+        roraza->vxOutL2 (inputBlockRight.data(), outputBlockRight.data());
     }
 
     // The histories move on by one block: the block just completed becomes

@@ -388,8 +388,25 @@ TEST_P (BitIdentity, ImagerMatchesTheOracleThroughEveryScenario)
                 apply (oracle, a.op, a.value);
             }
 
-            product.vxOutL1 (&pl[at], B);
-            product.vxOutL2 (&pr[at], B);
+            if (k % 2 == 0)
+            {
+                product.vxOutL1 (&pl[at], B);
+                product.vxOutL2 (&pr[at], B);
+            }
+            else
+            {
+                // Odd blocks out of place: the input stays, the result lands
+                // in another array.
+                std::vector<float> outL (B, 7.0f), outR (B, 7.0f);
+                const std::vector<float> inL (&pl[at], &pl[at] + B), inR (&pr[at], &pr[at] + B);
+                product.vxOutL1 (&pl[at], outL.data());
+                product.vxOutL2 (&pr[at], outR.data());
+                ASSERT_TRUE (std::equal (inL.begin(), inL.end(), &pl[at]) && std::equal (inR.begin(), inR.end(), &pr[at]))
+                    << s.name << ": block " << k << ", input changed";
+                std::copy (outL.begin(), outL.end(), &pl[at]);
+                std::copy (outR.begin(), outR.end(), &pr[at]);
+            }
+
             oracle.vxOutL1 (&ol[at]);
             oracle.vxOutL2 (&orr[at]);
 
