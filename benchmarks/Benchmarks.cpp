@@ -636,6 +636,15 @@ namespace
         if (many > 0.0)
             std::printf ("  %-10s %10.2f   (256 instances in turn, static)\n", "many", many);
 
+        // What the processor adds around the engine: static processBlock per
+        // frame against the engine's own block per frame, on the instruction
+        // set the processor runs.
+        const double engineFrame = find (std::string ("engineBlock/") + vxdsp::nameOf (vxdsp::bestSupported())) / 512.0;
+
+        if (engineFrame > 0.0)
+            std::printf ("  static / engine (%s, %.2f ns per frame): %.3f at 64, %.3f at 512\n", vxdsp::nameOf (vxdsp::bestSupported()),
+                         engineFrame, find ("processBlock/static/64") / 64.0 / engineFrame, find ("processBlock/static/512") / 512.0 / engineFrame);
+
         std::printf ("\nInstances in real time on one core at 44.1 kHz, 64-sample buffers\n");
 
         for (auto [label, name, divisor] : { std::tuple { "one instance, static parameters", "processBlock/static/64", 64.0 },

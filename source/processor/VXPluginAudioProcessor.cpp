@@ -4,6 +4,10 @@
 #include "VXEntryHooks.h"
 #include "editor/VXPluginAudioProcessorEditor.h"
 
+#if JUCE_INTEL
+ #include <xmmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -462,9 +466,41 @@ juce::String VXPluginAudioProcessor::findFactoryBank (WrapperType format)
 }
 
 //==============================================================================
+namespace
+{
+    /** Subnormal numbers flushed to zero for the call, as
+        juce::ScopedNoDenormals does, without writing the control register
+        when the host has set both flags already (most do): writing it costs
+        about as much as a short callback's input gathering. */
+    class NoDenormalsForCall
+    {
+    public:
+       #if JUCE_INTEL
+        NoDenormalsForCall() noexcept : saved (_mm_getcsr())
+        {
+            if ((saved & flags) != flags)
+                _mm_setcsr (saved | flags);
+        }
+
+        ~NoDenormalsForCall()
+        {
+            if ((saved & flags) != flags)
+                _mm_setcsr (saved);
+        }
+
+    private:
+        static constexpr unsigned int flags = 0x8040; // flush to zero, denormals are zero
+        const unsigned int saved;
+       #else
+    private:
+        juce::ScopedNoDenormals inner;
+       #endif
+    };
+}
+
 void VXPluginAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    juce::ScopedNoDenormals noDenormals;
+    NoDenormalsForCall noDenormals;
 
     if (hostBypassActive)
         endHostBypass();
@@ -478,7 +514,7 @@ void VXPluginAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buf
 {
     // The same block machinery as the On-Off bypass, so the output stays on
     // the 1024-sample timeline and leaving the bypass continues seamlessly.
-    juce::ScopedNoDenormals noDenormals;
+    NoDenormalsForCall noDenormals;
     hostBypassActive = true;
 
     // Only an armed update runs here; the six-call cadence counts processBlock
@@ -586,8 +622,22 @@ void VXPluginAudioProcessor::processGUI()
     roraza->setBypass (false);
 
     // 9 v - 6 dB in single precision; the power in double from the float base.
-    outputGain = (float) std::pow ((double) 1.12202f, (double) (9.0f * v[vxparams::gain] - 6.0f));
-    roraza->setImageDepth ((float) std::pow (1.22202, 40.0 - 40.0 * (double) v[vxparams::imageDepth]));
+    // The two powers only when their values moved (NaN never equals itself,
+    // so the first update computes them).
+    if (! (v[vxparams::gain] == gainPowerOf))
+    {
+        gainPowerOf = v[vxparams::gain];
+        gainPower = (float) std::pow ((double) 1.12202f, (double) (9.0f * v[vxparams::gain] - 6.0f));
+    }
+
+    if (! (v[vxparams::imageDepth] == depthPowerOf))
+    {
+        depthPowerOf = v[vxparams::imageDepth];
+        depthPower = (float) std::pow (1.22202, 40.0 - 40.0 * (double) v[vxparams::imageDepth]);
+    }
+
+    outputGain = gainPower;
+    roraza->setImageDepth (depthPower);
     roraza->createShape (40.0f * v[vxparams::shape] + 4.0f);
     roraza->setSweep (2000.0f * v[vxparams::sweep]);
     roraza->setStrongMode (v[vxparams::strongOnOff]);

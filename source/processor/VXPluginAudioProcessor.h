@@ -8,6 +8,7 @@
 
 #include <array>
 #include <atomic>
+#include <limits>
 #include <memory>
 
 /** One stored program: the fifteen values in parameter order and a name. */
@@ -179,6 +180,8 @@ private:
     std::atomic<float> inputLevelLeft { 0.0f }, inputLevelRight { 0.0f };
     std::atomic<float> outputLevelLeft { 0.0f }, outputLevelRight { 0.0f };
     float outputGain = 1.0f;
+    float gainPowerOf = std::numeric_limits<float>::quiet_NaN(), gainPower = 1.0f;    // the last Gain value and its power
+    float depthPowerOf = std::numeric_limits<float>::quiet_NaN(), depthPower = 1.0f;  // the same for Image Depth
     std::array<std::atomic<float>, vxparams::numParameters> liveValues {};
     juce::String currentProgramName { "Default" };
     // Set by a program change off the message thread (possibly the audio

@@ -5,6 +5,10 @@
 #include <cmath>
 #include <random>
 
+#if defined (__x86_64__) || defined (__i386__)
+ #include <xmmintrin.h>
+#endif
+
 using namespace vxtest;
 
 namespace
@@ -422,3 +426,30 @@ TEST (AudioPath, ProcessBlockGivesWhatEachSamplePairGivesAlone)
         position += call.samples;
     }
 }
+
+#if defined (__x86_64__) || defined (__i386__)
+TEST (AudioPath, TheHostsFloatingPointModeIsLeftAsItWas)
+{
+    // Each call flushes subnormal numbers to zero while it runs and gives the
+    // host back its own mode, whichever of the two flags the host had set.
+    auto p = makeProcessor();
+    set (*p, vxparams::onOff, 1.0f);
+    juce::AudioBuffer<float> buffer (2, 600);
+    juce::MidiBuffer midi;
+    const unsigned int before = _mm_getcsr();
+
+    for (unsigned int flags : { 0x0000u, 0x8000u, 0x0040u, 0x8040u })
+    {
+        const unsigned int host = (before & ~0x8040u) | flags;
+        _mm_setcsr (host);
+        buffer.clear();
+        buffer.setSample (0, 10, 1.0e-39f);
+        p->processBlock (buffer, midi);
+        EXPECT_EQ (_mm_getcsr(), host) << "host flags " << flags << ", processBlock";
+        p->processBlockBypassed (buffer, midi);
+        EXPECT_EQ (_mm_getcsr(), host) << "host flags " << flags << ", processBlockBypassed";
+    }
+
+    _mm_setcsr (before);
+}
+#endif
