@@ -62,4 +62,10 @@ for row in "${rows[@]}"; do
     fi
 done
 
+# The rows must sound different, or the comparison proves little.
+if cmp -s "$work/defaults-linux.wav" "$work/strong-morph-linux.wav"; then
+    echo "DIFFERENT settings gave the same output: the settings did not reach the renderer" >&2
+    failures=$((failures + 1))
+fi
+
 ((failures == 0))
