@@ -137,13 +137,13 @@ fi
 sed -i '/^#ifndef __RPCNDR_H__/{N;N;s/^#ifndef __RPCNDR_H__[^\n]*\n\(typedef unsigned char boolean;\)\n#endif/\1/}' \
     "$prefix/include/jconfig.h"
 
-# The tools that run here during the build and the tests: the factory bank's
-# generator and the test-file generator, from a build of this machine without
-# the plug-in.
+# The programs that run here during the build and the tests: the factory
+# bank's generator, the test-file generator and the shape tables' hashes, from
+# a build of this machine without the plug-in.
 host="$out/host"
-cmake -S "$root" -B "$host" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVX_BUILD_PLUGIN=OFF -DVX_BUILD_TESTS=OFF \
+cmake -S "$root" -B "$host" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVX_BUILD_PLUGIN=OFF -DVX_BUILD_TESTS=ON \
       -DVX_BUILD_BENCHMARKS=OFF -DVX_BUILD_TOOLS=ON > /dev/null
-cmake --build "$host" -j "$jobs" --target vx-bank-generator vx-demo-loop
+cmake --build "$host" -j "$jobs" --target vx-bank-generator vx-demo-loop vx_shape_table_hashes
 
 # The Windows build. The tests compare the Windows renderer with the Linux
 # build's, when there is one.
@@ -160,11 +160,12 @@ cmake -S "$root" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release \
       -DVX_BUILD_BENCHMARKS=OFF -DVX_BUILD_TESTS="$([[ "$job" == test ]] && echo ON || echo OFF)" \
       -DVX_HOST_BANK_GENERATOR="$host/tools/bank-generator/vx-bank-generator" \
       -DVX_HOST_DEMO_LOOP="$host/tools/demo-loop/vx-demo-loop" \
+      -DVX_HOST_SHAPE_TABLE_HASHES="$host/tests/vx_shape_table_hashes" \
       -DVX_LINUX_RENDERER="$([[ -x "$linux_renderer" ]] && echo "$linux_renderer")" > /dev/null
 
 # Only what the package and the tests need (not the artwork or snapshot tools).
 targets=(vx_windows_package)
-[[ "$job" == test ]] && targets+=(vx_vst2_host_test vx_vst3_host_test)
+[[ "$job" == test ]] && targets+=(vx_vst2_host_test vx_vst3_host_test vx_shape_table_hashes)
 cmake --build "$out" -j "$jobs" --target "${targets[@]}"
 
 echo "build-windows: $(ls "$out"/package/*.zip)"
