@@ -25,10 +25,75 @@ namespace
         return (std::uint64_t) value;
     }
 
-    /** The reference of every shape element: the double-precision C library sine. */
+   #ifdef _WIN32
+    /** sin(a) for the Windows build. MinGW-w64's sin is the x87 fsin
+        instruction, whose reduction by a 66-bit pi loses relative accuracy
+        near multiples of pi (errors up to 1.4e-10 relative measured on the
+        engine's arguments, where glibc's stays within half an ulp), and a few
+        shape elements then rounded to another float than on Linux. Here the
+        argument is reduced by pi/2 in three parts, each product exact, to
+        y0 + y1 with |y0| <= pi/4 (good to 151 bits in the worst case), and
+        only the sine or cosine of y0 is left to the x87 unit, which needs no
+        reduction there and is accurate to its 64 bits; the result has
+        glibc's accuracy up to a few thousandths of an ulp. No x87 arithmetic
+        is used (a host may run with 53-bit x87 precision): the long doubles
+        are only rounded to doubles, and P - hi below is exact. */
+    double accurateSine (double a)
+    {
+        if (! (std::fabs (a) < 0x1p20) || std::fabs (a) < 0x1p-26)
+            return std::fabs (a) < 0x1p-26 ? a : std::sin (a);
+
+        constexpr double twoOverPi = 0x1.45f306dc9c883p-1;
+        constexpr double pio2_1 = 0x1.921fb544p+0,   pio2_1t = 0x1.0b4611a626331p-34;
+        constexpr double pio2_2 = 0x1.0b4611a6p-34,  pio2_2t = 0x1.3198a2e037073p-69;
+        constexpr double pio2_3 = 0x1.3198a2ep-69,   pio2_3t = 0x1.b839a252049c1p-104;
+
+        const double fn = std::rint (a * twoOverPi);
+        const int quadrant = (int) fn & 3;
+        double r = a - fn * pio2_1;
+        double w = fn * pio2_1t;
+        double y0 = r - w;
+
+        if (std::ilogb (a) - std::ilogb (y0) > 16)
+        {
+            const double t = r;
+            w = fn * pio2_2;
+            r = t - w;
+            w = fn * pio2_2t - ((t - r) - w);
+            y0 = r - w;
+
+            if (std::ilogb (a) - std::ilogb (y0) > 49)
+            {
+                const double t2 = r;
+                w = fn * pio2_3;
+                r = t2 - w;
+                w = fn * pio2_3t - ((t2 - r) - w);
+                y0 = r - w;
+            }
+        }
+
+        const double y1 = (r - y0) - w;
+        const long double s = sinl ((long double) y0), c = cosl ((long double) y0);
+
+        // sin(y0 + y1) = sin y0 + y1 cos y0, cos(y0 + y1) = cos y0 - y1 sin y0.
+        const long double p = (quadrant & 1) == 0 ? s : c;
+        const double correction = (quadrant & 1) == 0 ? (double) c * y1 : -(double) s * y1;
+        const double hi = (double) p;
+        const double lo = (double) (p - (long double) hi);
+        const double result = hi + (lo + correction);
+        return quadrant >= 2 ? -result : result;
+    }
+   #endif
+
+    /** The reference of every shape element: the double-precision sine of
+        the C library (glibc's on Linux), or one as accurate on Windows. */
     double librarySine (double a)
     {
+       #ifdef _WIN32
+        return accurateSine (a);
+       #else
         return std::sin (a);
+       #endif
     }
 
     std::uint32_t bitsOf (float x) noexcept
@@ -170,7 +235,7 @@ void vxRoraza::buildShape (float* table, float* inverted, ShapeKey& key, float x
 
     for (int i = 0; i < size; ++i)
     {
-        table[i] = (float) std::sin ((((double) i * 6.28 / (double) size) / (22000.0 / rate)) * (double) x);
+        table[i] = (float) librarySine ((((double) i * 6.28 / (double) size) / (22000.0 / rate)) * (double) x);
         inverted[i] = -table[i];
     }
 }

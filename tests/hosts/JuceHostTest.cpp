@@ -10,6 +10,9 @@
 
 using namespace vxhost;
 
+// The LV2 half needs the framework's LV2 host and the in-process reference
+// renderer; the Windows build runs the VST3 half only.
+#if JUCE_PLUGINHOST_LV2
 namespace
 {
     /** Renders the shared scenario: parameters set first (unless the instance
@@ -56,6 +59,7 @@ namespace
         return samples;
     }
 }
+#endif
 
 TEST (Vst3Host, IdentityParametersAndLatency)
 {
@@ -154,6 +158,7 @@ TEST (Vst3Host, ImpulseLeavesAt1024)
     EXPECT_NEAR (out[(size_t) impulseAt + 1024], 1.0f, 1.0e-3f);
 }
 
+#if JUCE_PLUGINHOST_LV2
 TEST (Lv2Host, RenderEqualsTheProcessorInProcess)
 {
     juce::LV2PluginFormat format;
@@ -225,6 +230,7 @@ TEST (Lv2Host, StateRestoresTheProjectExactly)
     // the host shows after a restore is checked in HostValuesTest.cpp.)
     EXPECT_EQ (render (*restored, false), render (*source, false));
 }
+#endif
 
 int main (int argc, char** argv)
 {

@@ -1,15 +1,21 @@
 #pragma once
 
-// A small VST 2.4 host: loads the built plug-in with dlopen, creates it
-// through VSTPluginMain with a host callback of its own and talks to it
-// through the AEffect record and its dispatcher.
+// A small VST 2.4 host: loads the built plug-in with dlopen (LoadLibrary on
+// Windows), creates it through VSTPluginMain with a host callback of its own
+// and talks to it through the AEffect record and its dispatcher.
 
 #include <pluginterfaces/fst/fst.h>
 
+#include <algorithm>
 #include <cstdint>
-#include <dlfcn.h>
 #include <string>
 #include <vector>
+
+#ifdef _WIN32
+ #include <windows.h>
+#else
+ #include <dlfcn.h>
+#endif
 
 #ifndef VX_VST2_PLUGIN_PATH
  #error "VX_VST2_PLUGIN_PATH must name the built plug-in"
@@ -25,17 +31,40 @@ namespace vxvst2
         return opcode == audioMasterVersion ? 2400 : 0;
     }
 
+   #ifdef _WIN32
+    inline void* openLibrary (std::string path)
+    {
+        std::replace (path.begin(), path.end(), '/', '\\');
+        return (void*) LoadLibraryA (path.c_str());
+    }
+
+    inline void* findSymbol (void* library, const char* name)
+    {
+        return (void*) GetProcAddress ((HMODULE) library, name);
+    }
+
+    /** Why the last load failed. */
+    inline std::string loadError()
+    {
+        return "LoadLibrary error " + std::to_string (GetLastError());
+    }
+   #else
+    inline void* openLibrary (const std::string& path)             { return dlopen (path.c_str(), RTLD_NOW | RTLD_LOCAL); }
+    inline void* findSymbol (void* library, const char* name)      { return dlsym (library, name); }
+    inline std::string loadError()                                 { const char* e = dlerror(); return e != nullptr ? e : ""; }
+   #endif
+
     class Vst2Plugin
     {
     public:
         Vst2Plugin()
         {
-            library = dlopen (VX_VST2_PLUGIN_PATH, RTLD_NOW | RTLD_LOCAL);
+            library = openLibrary (VX_VST2_PLUGIN_PATH);
 
             if (library == nullptr)
                 return;
 
-            if (auto entry = reinterpret_cast<EntryPoint> (dlsym (library, "VSTPluginMain")))
+            if (auto entry = reinterpret_cast<EntryPoint> (findSymbol (library, "VSTPluginMain")))
                 effect = entry (hostCallback);
 
             if (effect != nullptr)

@@ -13,7 +13,7 @@ using namespace vxvst2;
 TEST (Vst2Host, Identity)
 {
     Vst2Plugin plugin;
-    ASSERT_NE (plugin.effect, nullptr) << dlerror();
+    ASSERT_NE (plugin.effect, nullptr) << loadError();
     auto* e = plugin.effect;
 
     EXPECT_EQ (e->magic, fourCC ("VstP"));

@@ -75,7 +75,9 @@ namespace
 
         if (extension == ".wav")                          return std::make_unique<juce::WavAudioFormat>();
         if (extension == ".aif" || extension == ".aiff")  return std::make_unique<juce::AiffAudioFormat>();
+       #if JUCE_USE_FLAC
         if (extension == ".flac")                         return std::make_unique<juce::FlacAudioFormat>();
+       #endif
 
         return nullptr;
     }
@@ -178,7 +180,9 @@ juce::String extensionForFormatName (const juce::String& name)
 
     if (lower == "wav")                     return ".wav";
     if (lower == "aiff" || lower == "aif")  return ".aiff";
+   #if JUCE_USE_FLAC
     if (lower == "flac")                    return ".flac";
+   #endif
 
     return {};
 }
@@ -237,7 +241,8 @@ RenderReport renderFile (const RenderSettings& settings, const juce::File& input
     auto outputFormat = formatForExtension (outputFile);
 
     if (outputFormat == nullptr)
-        throw RenderError { "unknown output format \"" + outputFile.getFileExtension() + "\" (use .wav, .aiff or .flac)", 2 };
+        throw RenderError { "unknown output format \"" + outputFile.getFileExtension() + "\" (use "
+                            + juce::String (JUCE_USE_FLAC ? ".wav, .aiff or .flac" : ".wav or .aiff") + ")", 2 };
 
     PendingFile output (outputFile);
     auto processor = makeProcessor (settings);

@@ -21,18 +21,32 @@
 #include <thread>
 #include <unistd.h>
 
+// A build without the FLAC library (the Windows one) reads and writes WAV and
+// AIFF only, and says so.
+#if JUCE_USE_FLAC
+ #define VX_RENDER_FORMAT_CHOICES "wav|aiff|flac"
+ #define VX_RENDER_FORMAT_NAMES   "WAV, AIFF or FLAC"
+ #define VX_RENDER_EXTENSIONS     "(.wav, .aif/.aiff, .flac)"
+ #define VX_RENDER_FORMAT_WORDS   "wav, aiff or flac"
+#else
+ #define VX_RENDER_FORMAT_CHOICES "wav|aiff"
+ #define VX_RENDER_FORMAT_NAMES   "WAV or AIFF (this build has no FLAC)"
+ #define VX_RENDER_EXTENSIONS     "(.wav, .aif/.aiff)"
+ #define VX_RENDER_FORMAT_WORDS   "wav or aiff"
+#endif
+
 namespace
 {
     constexpr const char* usageText =
         "usage: vx-zavazi-render INPUT OUTPUT [options]\n"
-        "       vx-zavazi-render --out-dir DIR [-j N] [--format wav|aiff|flac] [options] INPUT...\n"
+        "       vx-zavazi-render --out-dir DIR [-j N] [--format " VX_RENDER_FORMAT_CHOICES "] [options] INPUT...\n"
         "       vx-zavazi-render --list-programs [--bank FILE]\n"
         "       vx-zavazi-render --list-parameters\n"
         "       vx-zavazi-render --version\n"
         "\n"
-        "Runs INPUT (WAV, AIFF or FLAC, any sample rate, mono or stereo) through\n"
+        "Runs INPUT (" VX_RENDER_FORMAT_NAMES ", any sample rate, mono or stereo) through\n"
         "VX-Zavazi STR and writes OUTPUT in the format its extension names\n"
-        "(.wav, .aif/.aiff, .flac), aligned with the input and of the same length.\n"
+        VX_RENDER_EXTENSIONS ", aligned with the input and of the same length.\n"
         "With --out-dir, renders every INPUT with the same settings into DIR under\n"
         "its own name. Without --program a render starts from program 0: the factory\n"
         "bank's first program when the bank is found, else the parameters' defaults\n"
@@ -52,7 +66,7 @@ namespace
         "  --save-preset FILE  write the resulting settings as a preset file\n"
         "  --plot FILE.png     draw the gain curves and the output's long-term spectra\n"
         "  --out-dir DIR       render every INPUT into DIR (made if missing), same base names\n"
-        "  --format F          with --out-dir: write wav, aiff or flac (default: each input's own)\n"
+        "  --format F          with --out-dir: write " VX_RENDER_FORMAT_WORDS " (default: each input's own)\n"
         "  -j N, --jobs N      with --out-dir: render N files at once (default: the number of cores)\n"
         "  --list-programs     print the bank used and the 128 program numbers and names, and exit\n"
         "  --list-parameters   print the parameters' numbers, names, IDs and defaults, and exit\n"
@@ -150,7 +164,7 @@ namespace
                 o.format = value();
 
                 if (extensionForFormatName (o.format).isEmpty())
-                    usageError ("--format takes wav, aiff or flac, not \"" + o.format + "\"");
+                    usageError ("--format takes " VX_RENDER_FORMAT_WORDS ", not \"" + o.format + "\"");
             }
             else if (arg == "-j" || arg == "--jobs")
             {

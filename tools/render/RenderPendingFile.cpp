@@ -1,11 +1,68 @@
 #include "RenderPendingFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <unistd.h>
 #include <vector>
+
+#ifdef _WIN32
+ #include <io.h>
+ #include <sys/stat.h>
+ #include <windows.h>
+#else
+ #include <unistd.h>
+#endif
+
+namespace
+{
+   #ifdef _WIN32
+    // Windows: the file opened in binary mode (no newline translation) and not
+    // inherited, 64-bit seeks, _commit for fsync, and a move that replaces an
+    // existing target (rename does not there).
+    int openForWriting (const juce::File& file)
+    {
+        return ::_wopen (file.getFullPathName().toWideCharPointer(),
+                         _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+    }
+
+    bool seekTo (int fd, juce::int64 position)           { return ::_lseeki64 (fd, position, SEEK_SET) >= 0; }
+    int syncToDisk (int fd)                               { return ::_commit (fd); }
+
+    long long writeSome (int fd, const char* data, size_t numBytes)
+    {
+        return ::_write (fd, data, (unsigned int) std::min (numBytes, (size_t) 1 << 30));
+    }
+
+    /** The reason the move failed, or nothing. */
+    juce::String moveIntoPlace (const juce::File& from, const juce::File& to)
+    {
+        if (MoveFileExW (from.getFullPathName().toWideCharPointer(), to.getFullPathName().toWideCharPointer(),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return {};
+
+        return "cannot move the finished file into place (Windows error " + juce::String ((int) GetLastError()) + ")";
+    }
+   #else
+    int openForWriting (const juce::File& file)
+    {
+        return ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    }
+
+    bool seekTo (int fd, juce::int64 position)           { return ::lseek (fd, (off_t) position, SEEK_SET) >= 0; }
+    int syncToDisk (int fd)                               { return ::fsync (fd); }
+    long long writeSome (int fd, const char* data, size_t numBytes) { return ::write (fd, data, numBytes); }
+
+    juce::String moveIntoPlace (const juce::File& from, const juce::File& to)
+    {
+        if (std::rename (from.getFullPathName().toRawUTF8(), to.getFullPathName().toRawUTF8()) == 0)
+            return {};
+
+        return std::strerror (errno);
+    }
+   #endif
+}
 
 /** A buffered output stream on a POSIX file descriptor that keeps the first
     error's reason. A short write is retried, so that the call that cannot
@@ -14,7 +71,7 @@ class PendingFile::SystemFileStream final : public juce::OutputStream
 {
 public:
     explicit SystemFileStream (const juce::File& file)
-        : fd (::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644))
+        : fd (openForWriting (file))
     {
         if (fd < 0)
             error = std::strerror (errno);
@@ -49,7 +106,7 @@ public:
         if (! writeBuffer())
             return false;
 
-        if (::lseek (fd, (off_t) newPosition, SEEK_SET) < 0)
+        if (! seekTo (fd, newPosition))
             return fail();
 
         position = newPosition;
@@ -60,7 +117,7 @@ public:
 
     void flush() override
     {
-        if (writeBuffer() && ::fsync (fd) != 0)
+        if (writeBuffer() && syncToDisk (fd) != 0)
             fail();
     }
 
@@ -99,7 +156,7 @@ private:
     {
         while (numBytes > 0)
         {
-            const auto done = ::write (fd, data, numBytes);
+            const auto done = writeSome (fd, data, numBytes);
 
             if (done < 0)
             {
@@ -194,9 +251,8 @@ void PendingFile::commit()
 
     out.reset();
 
-    if (std::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
+    if (const auto reason = moveIntoPlace (temporary, target); reason.isNotEmpty())
     {
-        const auto reason = juce::String (std::strerror (errno));
         temporary.deleteFile();
         fail (reason);
     }
