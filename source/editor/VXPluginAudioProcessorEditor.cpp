@@ -1,4 +1,5 @@
 #include "VXPluginAudioProcessorEditor.h"
+#include "VXEditSession.h"
 #include "VXPluginAudioProcessor.h"
 #include "VXShinyLook.h"
 
@@ -50,6 +51,14 @@ namespace
             slider.setValue (v, juce::dontSendNotification);
     }
 
+    /** One undoable edit for as long as it lives. */
+    struct ScopedEdit
+    {
+        ScopedEdit (VXEditSession& s, const juce::String& name) : session (s) { session.beginEdit (name); }
+        ~ScopedEdit() { session.endEdit(); }
+        VXEditSession& session;
+    };
+
     constexpr juce::uint32 arrowColour = 0x99394a4f;
     constexpr float arrowThickness = 6.0f;
     constexpr float gainAtZeroDecibels = 2.0f / 3.0f; // 0.6666667f
@@ -57,7 +66,8 @@ namespace
 
 VXPluginAudioProcessorEditor::VXPluginAudioProcessorEditor (VXPluginAudioProcessor* ownerProcessor)
     : AudioProcessorEditor (ownerProcessor),
-      owner (*ownerProcessor)
+      owner (*ownerProcessor),
+      session (ownerProcessor->getEditSession())
 {
     auto& shinyLook = VXShinyLook::getShared();
     juce::LookAndFeel::setDefaultLookAndFeel (&shinyLook);
@@ -179,6 +189,19 @@ VXPluginAudioProcessorEditor::VXPluginAudioProcessorEditor (VXPluginAudioProcess
     addAndMakeVisible (outputMeter.get());
     outputMeter->setBounds (600, 28, 64, 20);
 
+    programBar = std::make_unique<VXProgramBar> (owner, session);
+    programBar->setLookAndFeel (&barLook);
+    background->addAndMakeVisible (programBar.get());
+    programBar->setBounds (programBarBounds());
+
+    editBar = std::make_unique<VXEditBar> (session);
+    editBar->setLookAndFeel (&barLook);
+    background->addAndMakeVisible (editBar.get());
+    editBar->setBounds (editBarBounds());
+    editBar->onValuesChanged = [this] { valuesChangedHere(); };
+
+    owner.takeRestoredEditorSize();
+    setWantsKeyboardFocus (true);
     setSize (owner.editorWidth, owner.editorHeight);
     startTimer (refreshIntervalMs);
     updateGUI();
@@ -195,9 +218,18 @@ VXPluginAudioProcessorEditor::~VXPluginAudioProcessorEditor()
         slider->removeListener (this);
 
     for (int i = 0; i < vxparams::numParameters; ++i)
+    {
         if (gestureOpen[(size_t) i])
+        {
             if (auto* parameter = owner.getParameters()[i])
                 parameter->endChangeGesture();
+
+            session.endEdit();
+        }
+    }
+
+    programBar->setLookAndFeel (nullptr);
+    editBar->setLookAndFeel (nullptr);
 }
 
 void VXPluginAudioProcessorEditor::addSlider (std::unique_ptr<juce::Slider>& slider, const juce::String& name, int x,
@@ -276,6 +308,7 @@ void VXPluginAudioProcessorEditor::sliderDragStarted (juce::Slider* slider)
 
     if (auto* parameter = owner.getParameters()[index])
     {
+        session.beginEdit (slider->getName());
         parameter->beginChangeGesture();
         gestureOpen[(size_t) index] = true;
     }
@@ -292,6 +325,9 @@ void VXPluginAudioProcessorEditor::sliderDragEnded (juce::Slider* slider)
 
     if (auto* parameter = owner.getParameters()[index])
         parameter->endChangeGesture();
+
+    session.endEdit();
+    editBar->refresh();
 }
 
 void VXPluginAudioProcessorEditor::sliderValueChanged (juce::Slider* slider)
@@ -302,6 +338,7 @@ void VXPluginAudioProcessorEditor::sliderValueChanged (juce::Slider* slider)
     // by 100 in single precision; Gain in double, then narrowed.
     const double v = slider->getValue();
     const float percent = (float) v / 100.0f;
+    const ScopedEdit edit (session, slider->getName());
 
     if (slider == depthSlider.get())
     {
@@ -366,6 +403,7 @@ void VXPluginAudioProcessorEditor::updateGUI()
 void VXPluginAudioProcessorEditor::buttonClicked (juce::Button* button)
 {
     using namespace vxparams;
+    const ScopedEdit edit (session, button->getName());
 
     if (button == powerButton.get())
     {
@@ -506,5 +544,38 @@ void VXPluginAudioProcessorEditor::timerCallback()
     outputMeter->setLeft (owner.getOutputLevelLeft());
     outputMeter->setRight (owner.getOutputLevelRight());
 
+    programBar->refresh();
+    editBar->refresh();
+
+    if (owner.takeRestoredEditorSize())
+        setSize (owner.editorWidth, owner.editorHeight);
+
     updateGUI();
+}
+
+void VXPluginAudioProcessorEditor::valuesChangedHere()
+{
+    timerCallback();
+}
+
+bool VXPluginAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
+{
+    const auto mods = key.getModifiers();
+
+    if (! mods.isCommandDown() || mods.isAltDown())
+        return false;
+
+    const int code = key.getKeyCode();
+    const bool z = code == 'Z' || code == 'z';
+    const bool y = code == 'Y' || code == 'y';
+
+    if (z && ! mods.isShiftDown())
+        session.undo();
+    else if ((z && mods.isShiftDown()) || y)
+        session.redo();
+    else
+        return false;
+
+    valuesChangedHere();
+    return true;
 }

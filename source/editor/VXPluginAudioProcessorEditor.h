@@ -2,7 +2,10 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "VXBarLook.h"
+#include "VXEditBar.h"
 #include "VXParameterTable.h"
+#include "VXProgramBar.h"
 #include "widgets/vxGUIArrowHorizontalRight.h"
 #include "widgets/vxGUIEagle.h"
 #include "widgets/vxGUIMorph.h"
@@ -70,6 +73,24 @@ public:
     void sliderDragStarted (juce::Slider*) override;
     void sliderDragEnded (juce::Slider*) override;
 
+    /** Ctrl+Z undoes, Ctrl+Shift+Z (or Ctrl+Y) redoes; Cmd on macOS. */
+    bool keyPressed (const juce::KeyPress&) override;
+
+    //==============================================================================
+    // The rooms the window adds to the faceplate. They sit on the background
+    // picture (as its children), so the window's own children stay the
+    // controls of its fixed layout, in their z order.
+    VXProgramBar& getProgramBar() noexcept   { return *programBar; }
+    VXEditBar& getEditBar() noexcept         { return *editBar; }
+    VXEditSession& getEditSession() noexcept { return session; }
+
+    /** Where they sit, in window pixels at 100 %: the program bar in the bottom
+        strip between the mode keys and the morph keys (where the maker's line
+        was), the editing keys in the top strip between the input select and
+        the logo. Neither touches a control of the fixed layout. */
+    static juce::Rectangle<int> programBarBounds() noexcept { return { 186, 303, 390, 25 }; }
+    static juce::Rectangle<int> editBarBounds() noexcept    { return { 184, 19, 100, 42 }; }
+
     static constexpr int refreshIntervalMs = 50;
 
 private:
@@ -88,7 +109,13 @@ private:
     void applyMorphVisibility (bool morphOn, bool freezeOn);
     void setMorphDisplayFromState();
 
+    /** Everything that follows after the editor changed values itself (undo,
+        A/B, a program): controls and displays from the processor. */
+    void valuesChangedHere();
+
     VXPluginAudioProcessor& owner;
+    VXEditSession& session;
+    VXBarLook barLook;
 
     std::unique_ptr<vxGUIRorazaBG> background;
     std::unique_ptr<vxGUIPluginVersion> pluginVersion;
@@ -120,6 +147,9 @@ private:
 
     // Parameters whose change gesture a slider drag holds open.
     std::array<bool, vxparams::numParameters> gestureOpen {};
+
+    std::unique_ptr<VXProgramBar> programBar;
+    std::unique_ptr<VXEditBar> editBar;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VXPluginAudioProcessorEditor)
 };

@@ -183,6 +183,9 @@ namespace layout
         { 584.0f, 303.0f, 46.0f, 25.0f }, // morph
         { 629.0f, 303.0f, 46.0f, 25.0f }  // freeze, shown only while morph is on
     };
+    // The window's own keys, drawn by the editor over these recesses.
+    const juce::Rectangle<float> programBar { 186.0f, 303.0f, 390.0f, 25.0f };
+    const juce::Rectangle<float> editKeys { 184.0f, 19.0f, 100.0f, 42.0f };
 } // namespace layout
 
 /** The stereo-image emblem: two mirrored half waves inside a ring. */
@@ -381,12 +384,11 @@ juce::Image drawBackground()
                      juce::Justification::centred, labelFont (10.0f));
     }
 
-    // Bottom strip: the two switch groups and the maker's line.
+    // Bottom strip: the two switch groups and, between them, the program bar's
+    // recess; the editing keys sit in a recess of the top strip.
     engrave (g, "MODE", { 20.0f, 303.0f, 60.0f, 25.0f }, juce::Justification::centredRight, labelFont (10.0f));
-    engrave (g, "VEXMOOR", { 190.0f, 304.0f, 380.0f, 12.0f }, juce::Justification::centred,
-             font (fonts.condensedBold, 11.0f, 0.35f));
-    engrave (g, "STEREO IMAGE SHAPER", { 190.0f, 317.0f, 380.0f, 10.0f }, juce::Justification::centred,
-             font (fonts.condensed, 9.0f, 0.25f), palette::engravingSoft);
+    recess (g, layout::programBar.expanded (2.0f), 4.0f, juce::Colour (0xffaab4b7), 0.8f);
+    recess (g, layout::editKeys.expanded (2.0f), 4.0f, juce::Colour (0xffaab4b7), 0.8f);
 
     return image;
 }
