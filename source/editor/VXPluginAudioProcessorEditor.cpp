@@ -1,6 +1,7 @@
 #include "VXPluginAudioProcessorEditor.h"
 #include "VXEditSession.h"
 #include "VXPluginAudioProcessor.h"
+#include "VXReadouts.h"
 #include "VXShinyLook.h"
 
 #include <cmath>
@@ -200,8 +201,14 @@ VXPluginAudioProcessorEditor::VXPluginAudioProcessorEditor (VXPluginAudioProcess
     editBar->setBounds (editBarBounds());
     editBar->onValuesChanged = [this] { valuesChangedHere(); };
 
+    tooltips = std::make_unique<VXTooltips>();
+    tooltips->setLookAndFeel (&barLook);
+    describeControls();
+
     owner.takeRestoredEditorSize();
     setWantsKeyboardFocus (true);
+    setFocusContainerType (FocusContainerType::keyboardFocusContainer);
+    setTitle ("VX-Zavazi STR");
     setSize (owner.editorWidth, owner.editorHeight);
     startTimer (refreshIntervalMs);
     updateGUI();
@@ -230,13 +237,81 @@ VXPluginAudioProcessorEditor::~VXPluginAudioProcessorEditor()
 
     programBar->setLookAndFeel (nullptr);
     editBar->setLookAndFeel (nullptr);
+    tooltips->setLookAndFeel (nullptr);
 }
 
-void VXPluginAudioProcessorEditor::addSlider (std::unique_ptr<juce::Slider>& slider, const juce::String& name, int x,
+void VXPluginAudioProcessorEditor::describeControls()
+{
+    using namespace vxparams;
+    auto& t = *tooltips;
+
+    t.describe (*background, vxhelp::background);
+    t.describe (*eagleButton, vxhelp::logo);
+    t.describe (*shapeWaveform, vxhelp::shapeDisplay);
+    t.describe (*shape2Waveform, vxhelp::shape2Display);
+    t.describe (*sweepArrow, vxhelp::sweepArrow);
+    t.describe (*morphDisplay, vxhelp::morphStar);
+    t.describe (*powerButton, vxhelp::power);
+    t.describe (*inputLeftButton, vxhelp::inputLeft);
+    t.describe (*inputRightButton, vxhelp::inputRight);
+    t.describe (*stereoButton, vxhelp::stereo);
+    t.describe (*morphButton, vxhelp::morph);
+    t.describe (*freezeButton, vxhelp::freeze);
+    t.describe (*normalButton, vxhelp::normal);
+    t.describe (*strongButton, vxhelp::strong);
+    t.describe (*gainLabel, vxhelp::gainCaption);
+    t.describe (*shapeSlider, vxhelp::shapeSlider);
+    t.describe (*depthSlider, vxhelp::depthSlider);
+    t.describe (*sweepSlider, vxhelp::sweepSlider);
+    t.describe (*gainSlider, vxhelp::gainSlider);
+    t.describe (*shape2Slider, vxhelp::shape2Slider);
+    t.describe (*speedSlider, vxhelp::speedSlider);
+    t.describe (*positionSlider, vxhelp::positionSlider);
+    t.describe (*infoPanel, vxhelp::infoPanel);
+    t.describe (*pluginVersion, vxhelp::version);
+    t.describe (*inputMeter, vxhelp::inputMeter);
+    t.describe (*outputMeter, vxhelp::outputMeter);
+
+    // Readouts in real units; typed text in the same units; the parameter's
+    // default on double-click or Ctrl/Cmd+click; arrow steps (Shift: fine).
+    const auto rate = [this] { return owner.getSampleRate(); };
+    shapeSlider->readout = shape2Slider->readout = [] (double v) { return vxreadout::shapeText (v); };
+    shapeSlider->fromReadout = shape2Slider->fromReadout = [] (double n) { return vxreadout::sliderForPeriods (n); };
+    depthSlider->readout = positionSlider->readout = [] (double v) { return vxreadout::percentText (v); };
+    sweepSlider->readout = [rate] (double v) { return vxreadout::sweepText (v, rate()); };
+    sweepSlider->fromReadout = [rate] (double n) { return vxreadout::sliderForSweepSeconds (n, rate()); };
+    speedSlider->readout = [rate] (double v) { return vxreadout::speedText (v, rate()); };
+    speedSlider->fromReadout = [rate] (double n) { return vxreadout::sliderForMorphSeconds (n, rate()); };
+    gainSlider->readout = [] (double v) { return vxreadout::gainText (v); };
+
+    const std::pair<VXValueSlider*, int> sliders[] = {
+        { shapeSlider.get(), shape }, { depthSlider.get(), imageDepth }, { sweepSlider.get(), sweep },
+        { gainSlider.get(), gain }, { shape2Slider.get(), shape2 }, { speedSlider.get(), speed },
+        { positionSlider.get(), position }
+    };
+
+    for (auto [slider, index] : sliders)
+    {
+        const double p = (double) table[(size_t) index].defaultValue;
+        const bool decibels = index == gain;
+        slider->setDoubleClickReturnValue (true, decibels ? p * 9.0 - 6.0 : p * 100.0, juce::ModifierKeys::commandModifier);
+
+        if (decibels)
+            slider->setKeySteps (0.5, 0.1);
+        else if (slider->getInterval() >= 1.0)
+            slider->setKeySteps (5.0, 1.0);
+        else
+            slider->setKeySteps (1.0, 0.1);
+
+        slider->updateText();
+    }
+}
+
+void VXPluginAudioProcessorEditor::addSlider (std::unique_ptr<VXValueSlider>& slider, const juce::String& name, int x,
                                               double minimum, double maximum, double interval,
                                               const juce::String& suffix, double firstValue)
 {
-    slider = std::make_unique<juce::Slider> (name);
+    slider = std::make_unique<VXValueSlider> (name);
     addAndMakeVisible (slider.get());
     slider->addListener (this);
     slider->setRange (minimum, maximum, interval);
@@ -547,6 +622,13 @@ void VXPluginAudioProcessorEditor::timerCallback()
     programBar->refresh();
     editBar->refresh();
 
+    if (owner.getSampleRate() != readoutSampleRate)
+    {
+        readoutSampleRate = owner.getSampleRate();
+        sweepSlider->updateText();
+        speedSlider->updateText();
+    }
+
     if (owner.takeRestoredEditorSize())
         setSize (owner.editorWidth, owner.editorHeight);
 
@@ -561,6 +643,20 @@ void VXPluginAudioProcessorEditor::valuesChangedHere()
 bool VXPluginAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
 {
     const auto mods = key.getModifiers();
+
+    if (key == juce::KeyPress::spaceKey)
+    {
+        if (auto* button = dynamic_cast<juce::Button*> (juce::Component::getCurrentlyFocusedComponent()))
+        {
+            if (isParentOf (button) && button->isEnabled())
+            {
+                button->triggerClick();
+                return true;
+            }
+        }
+
+        return false;
+    }
 
     if (! mods.isCommandDown() || mods.isAltDown())
         return false;

@@ -3,9 +3,11 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "VXBarLook.h"
+#include "VXControlHelp.h"
 #include "VXEditBar.h"
 #include "VXParameterTable.h"
 #include "VXProgramBar.h"
+#include "VXValueSlider.h"
 #include "widgets/vxGUIArrowHorizontalRight.h"
 #include "widgets/vxGUIEagle.h"
 #include "widgets/vxGUIMorph.h"
@@ -73,7 +75,8 @@ public:
     void sliderDragStarted (juce::Slider*) override;
     void sliderDragEnded (juce::Slider*) override;
 
-    /** Ctrl+Z undoes, Ctrl+Shift+Z (or Ctrl+Y) redoes; Cmd on macOS. */
+    /** Ctrl+Z undoes, Ctrl+Shift+Z (or Ctrl+Y) redoes; Cmd on macOS. Space
+        clicks the button that has the keyboard focus. */
     bool keyPressed (const juce::KeyPress&) override;
 
     //==============================================================================
@@ -83,6 +86,12 @@ public:
     VXProgramBar& getProgramBar() noexcept   { return *programBar; }
     VXEditBar& getEditBar() noexcept         { return *editBar; }
     VXEditSession& getEditSession() noexcept { return session; }
+
+    /** The tooltip a component shows (its own, or its nearest described ancestor's). */
+    juce::String getTooltipFor (juce::Component& c) const { return tooltips->tipFor (c); }
+
+    /** The window's tooltip window (its own desktop window, as tooltips are). */
+    VXTooltips& getTooltipWindow() noexcept { return *tooltips; }
 
     /** Where they sit, in window pixels at 100 %: the program bar in the bottom
         strip between the mode keys and the morph keys (where the maker's line
@@ -102,12 +111,15 @@ private:
     /** The parameter a slider controls, or -1 for a slider of someone else. */
     int parameterOf (const juce::Slider*) const noexcept;
 
-    void addSlider (std::unique_ptr<juce::Slider>&, const juce::String& name, int x,
+    void addSlider (std::unique_ptr<VXValueSlider>&, const juce::String& name, int x,
                     double minimum, double maximum, double interval, const juce::String& suffix,
                     double firstValue);
 
     void applyMorphVisibility (bool morphOn, bool freezeOn);
     void setMorphDisplayFromState();
+
+    /** Titles, tooltips, readouts, reset values and key steps. */
+    void describeControls();
 
     /** Everything that follows after the editor changed values itself (undo,
         A/B, a program): controls and displays from the processor. */
@@ -131,13 +143,13 @@ private:
     std::unique_ptr<vxGUIRorazaNormalButton> normalButton;
     std::unique_ptr<vxGUIRorazaStrongButton> strongButton;
     std::unique_ptr<vxGUIRorazaGainLabel> gainLabel;
-    std::unique_ptr<juce::Slider> depthSlider;
-    std::unique_ptr<juce::Slider> shapeSlider;
-    std::unique_ptr<juce::Slider> shape2Slider;
-    std::unique_ptr<juce::Slider> speedSlider;
-    std::unique_ptr<juce::Slider> positionSlider;
-    std::unique_ptr<juce::Slider> sweepSlider;
-    std::unique_ptr<juce::Slider> gainSlider;
+    std::unique_ptr<VXValueSlider> depthSlider;
+    std::unique_ptr<VXValueSlider> shapeSlider;
+    std::unique_ptr<VXValueSlider> shape2Slider;
+    std::unique_ptr<VXValueSlider> speedSlider;
+    std::unique_ptr<VXValueSlider> positionSlider;
+    std::unique_ptr<VXValueSlider> sweepSlider;
+    std::unique_ptr<VXValueSlider> gainSlider;
     std::unique_ptr<vxGUIWaveform> shapeWaveform;
     std::unique_ptr<vxGUIWaveform> shape2Waveform;
     std::unique_ptr<vxGUIArrowHorizontalRight> sweepArrow;
@@ -148,6 +160,8 @@ private:
     // Parameters whose change gesture a slider drag holds open.
     std::array<bool, vxparams::numParameters> gestureOpen {};
 
+    std::unique_ptr<VXTooltips> tooltips;
+    double readoutSampleRate = 0.0;  // the rate the Sweep and Speed readouts show
     std::unique_ptr<VXProgramBar> programBar;
     std::unique_ptr<VXEditBar> editBar;
 
