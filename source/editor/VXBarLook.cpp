@@ -153,7 +153,7 @@ juce::Rectangle<int> VXBarLook::getTooltipBounds (const juce::String& tipText, j
     s.append (tipText, labelFont (12.0f, false));
 
     juce::TextLayout layout;
-    layout.createLayoutWithBalancedLineLengths (s, 260.0f);
+    layout.createLayoutWithBalancedLineLengths (s, 220.0f);
 
     const int w = (int) (layout.getWidth() + 14.0f);
     const int h = (int) (layout.getHeight() + 10.0f);
@@ -166,5 +166,5 @@ juce::Rectangle<int> VXBarLook::getTooltipBounds (const juce::String& tipText, j
 
 juce::Font VXBarLook::getPopupMenuFont()
 {
-    return labelFont (13.0f, false);
+    return labelFont (12.0f, false);
 }

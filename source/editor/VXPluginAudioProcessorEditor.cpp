@@ -201,6 +201,25 @@ VXPluginAudioProcessorEditor::VXPluginAudioProcessorEditor (VXPluginAudioProcess
     editBar->setBounds (editBarBounds());
     editBar->onValuesChanged = [this] { valuesChangedHere(); };
 
+    programBar->getScale = [this] { return getScale(); };
+    programBar->onScaleChosen = [this] (float scale) { setScale (scale); };
+
+    // Any size from 75 to 200 %, by the corner, the size menu or the host.
+    // A host's display scale comes on top, through setScaleFactor (VST3
+    // content scale, the VST 2.4 DPI hint); the standalone's display scale
+    // is the desktop's.
+    sizeLimits.setSizeLimits (juce::roundToInt (baseWidth * minimumScale), juce::roundToInt (baseHeight * minimumScale),
+                              juce::roundToInt (baseWidth * maximumScale), juce::roundToInt (baseHeight * maximumScale));
+    sizeLimits.setFixedAspectRatio ((double) baseWidth / (double) baseHeight);
+    setResizable (true, false);
+    setConstrainer (&sizeLimits);
+    resizer = std::make_unique<juce::ResizableCornerComponent> (this, &sizeLimits);
+    resizer->setLookAndFeel (&barLook);
+    background->addAndMakeVisible (resizer.get());
+    resizer->setBounds (baseWidth - 14, baseHeight - 14, 14, 14);
+    resizer->setTitle ("Window size");
+    resizer->setHelpText ("Drag to scale the window, 75 to 200 %");
+
     tooltips = std::make_unique<VXTooltips>();
     tooltips->setLookAndFeel (&barLook);
     describeControls();
@@ -238,6 +257,7 @@ VXPluginAudioProcessorEditor::~VXPluginAudioProcessorEditor()
     programBar->setLookAndFeel (nullptr);
     editBar->setLookAndFeel (nullptr);
     tooltips->setLookAndFeel (nullptr);
+    resizer->setLookAndFeel (nullptr);
 }
 
 void VXPluginAudioProcessorEditor::describeControls()
@@ -271,6 +291,10 @@ void VXPluginAudioProcessorEditor::describeControls()
     t.describe (*pluginVersion, vxhelp::version);
     t.describe (*inputMeter, vxhelp::inputMeter);
     t.describe (*outputMeter, vxhelp::outputMeter);
+
+    // Tab and Space reach every control; a click does not take the focus.
+    for (auto* child : getChildren())
+        child->setMouseClickGrabsKeyboardFocus (false);
 
     // Readouts in real units; typed text in the same units; the parameter's
     // default on double-click or Ctrl/Cmd+click; arrow steps (Shift: fine).
@@ -334,10 +358,41 @@ void VXPluginAudioProcessorEditor::paint (juce::Graphics& g)
     g.fillAll (juce::Colour::greyLevel (0.9f));
 }
 
+void VXPluginAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
+{
+    // Only the keyboard puts the focus on a control (a click does not), so
+    // the ring shows where Tab has gone.
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+
+    if (focused == nullptr || focused->getParentComponent() != this || ! focused->isVisible())
+        return;
+
+    g.setColour (juce::Colour (VXBarLook::accentArgb));
+    g.drawRoundedRectangle (focused->getBoundsInParent().toFloat().expanded (1.5f), 3.0f, 1.5f);
+}
+
 void VXPluginAudioProcessorEditor::resized()
 {
     owner.editorWidth = getWidth();
     owner.editorHeight = getHeight();
+
+    const float scale = getScale();
+    const auto transform = scale > 0.0f && scale != 1.0f ? juce::AffineTransform::scale (scale) : juce::AffineTransform();
+
+    for (auto* child : getChildren())
+        child->setTransform (transform);
+}
+
+float VXPluginAudioProcessorEditor::getScale() const noexcept
+{
+    return juce::jmin ((float) getWidth() / (float) baseWidth, (float) getHeight() / (float) baseHeight);
+}
+
+void VXPluginAudioProcessorEditor::setScale (float newScale)
+{
+    const float scale = juce::jlimit (minimumScale, maximumScale, newScale);
+    // Halves round up, so the face fills the window at 125 % and 175 % too.
+    setSize ((int) std::lround (baseWidth * scale), (int) std::lround (baseHeight * scale));
 }
 
 //==============================================================================
@@ -383,7 +438,7 @@ void VXPluginAudioProcessorEditor::sliderDragStarted (juce::Slider* slider)
 
     if (auto* parameter = owner.getParameters()[index])
     {
-        session.beginEdit (slider->getName());
+        session.beginEdit (slider->getTitle());
         parameter->beginChangeGesture();
         gestureOpen[(size_t) index] = true;
     }
@@ -413,7 +468,7 @@ void VXPluginAudioProcessorEditor::sliderValueChanged (juce::Slider* slider)
     // by 100 in single precision; Gain in double, then narrowed.
     const double v = slider->getValue();
     const float percent = (float) v / 100.0f;
-    const ScopedEdit edit (session, slider->getName());
+    const ScopedEdit edit (session, slider->getTitle());
 
     if (slider == depthSlider.get())
     {
@@ -478,7 +533,7 @@ void VXPluginAudioProcessorEditor::updateGUI()
 void VXPluginAudioProcessorEditor::buttonClicked (juce::Button* button)
 {
     using namespace vxparams;
-    const ScopedEdit edit (session, button->getName());
+    const ScopedEdit edit (session, button->getTitle());
 
     if (button == powerButton.get())
     {

@@ -59,9 +59,23 @@ public:
 
     void paint (juce::Graphics&) override;
 
-    /** Stores the size in the processor, so the next editor opens at it.
-        Children keep their fixed positions. */
+    /** A ring around the control that has the keyboard focus. */
+    void paintOverChildren (juce::Graphics&) override;
+
+    /** Stores the size in the processor, so the next editor opens at it, and
+        scales the whole face to the size: every child keeps its bounds in
+        700 x 346 window pixels and is drawn and hit through a scale
+        transform (see getScale). */
     void resized() override;
+
+    /** The face's scale: the largest at which 700 x 346 fits the window. */
+    float getScale() const noexcept;
+
+    /** Resizes the window to the scale, 0.75 to 2 (aspect ratio fixed). */
+    void setScale (float newScale);
+
+    static constexpr int baseWidth = 700, baseHeight = 346;
+    static constexpr float minimumScale = 0.75f, maximumScale = 2.0f;
 
     /** The refresh, every 50 ms: every control and display from the processor. */
     void timerCallback() override;
@@ -161,6 +175,8 @@ private:
     std::array<bool, vxparams::numParameters> gestureOpen {};
 
     std::unique_ptr<VXTooltips> tooltips;
+    juce::ComponentBoundsConstrainer sizeLimits;  // 75 to 200 %, aspect ratio fixed
+    std::unique_ptr<juce::ResizableCornerComponent> resizer;
     double readoutSampleRate = 0.0;  // the rate the Sweep and Speed readouts show
     std::unique_ptr<VXProgramBar> programBar;
     std::unique_ptr<VXEditBar> editBar;

@@ -169,6 +169,7 @@ bool VXProgramBar::loadBank (const juce::File& file)
 juce::PopupMenu VXProgramBar::createProgramMenu()
 {
     juce::PopupMenu menu;
+    menu.setLookAndFeel (&getLookAndFeel());
     const int current = processor.getCurrentProgram();
 
     for (int i = 0; i < processor.getNumPrograms(); ++i)
@@ -203,6 +204,7 @@ juce::PopupMenu VXProgramBar::createPresetMenu()
                        juce::roundToInt (scale * 100.0f) == percent);
 
     juce::PopupMenu menu;
+    menu.setLookAndFeel (&getLookAndFeel());
     menu.addSubMenu ("Store current settings into", store);
     menu.addItem (renameItem, "Rename program...");
     menu.addSeparator();
@@ -218,8 +220,9 @@ juce::PopupMenu VXProgramBar::createPresetMenu()
 void VXProgramBar::showMenu (juce::PopupMenu menu, juce::Component& key)
 {
     juce::Component::SafePointer<VXProgramBar> safe (this);
+    menu.setLookAndFeel (&getLookAndFeel());
 
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&key),
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&key).withMaximumNumColumns (4),
                         [safe] (int result)
                         {
                             if (safe == nullptr || result == 0)
