@@ -1,5 +1,7 @@
 #include "VXPluginAudioProcessorEditor.h"
+#include "VXEditSession.h"
 #include "VXPluginAudioProcessor.h"
+#include "VXReadouts.h"
 #include "VXShinyLook.h"
 
 #include <cmath>
@@ -50,6 +52,14 @@ namespace
             slider.setValue (v, juce::dontSendNotification);
     }
 
+    /** One undoable edit for as long as it lives. */
+    struct ScopedEdit
+    {
+        ScopedEdit (VXEditSession& s, const juce::String& name) : session (s) { session.beginEdit (name); }
+        ~ScopedEdit() { session.endEdit(); }
+        VXEditSession& session;
+    };
+
     constexpr juce::uint32 arrowColour = 0x99394a4f;
     constexpr float arrowThickness = 6.0f;
     constexpr float gainAtZeroDecibels = 2.0f / 3.0f; // 0.6666667f
@@ -57,7 +67,8 @@ namespace
 
 VXPluginAudioProcessorEditor::VXPluginAudioProcessorEditor (VXPluginAudioProcessor* ownerProcessor)
     : AudioProcessorEditor (ownerProcessor),
-      owner (*ownerProcessor)
+      owner (*ownerProcessor),
+      session (ownerProcessor->getEditSession())
 {
     auto& shinyLook = VXShinyLook::getShared();
     juce::LookAndFeel::setDefaultLookAndFeel (&shinyLook);
@@ -179,6 +190,44 @@ VXPluginAudioProcessorEditor::VXPluginAudioProcessorEditor (VXPluginAudioProcess
     addAndMakeVisible (outputMeter.get());
     outputMeter->setBounds (600, 28, 64, 20);
 
+    programBar = std::make_unique<VXProgramBar> (owner, session);
+    programBar->setLookAndFeel (&barLook);
+    background->addAndMakeVisible (programBar.get());
+    programBar->setBounds (programBarBounds());
+
+    editBar = std::make_unique<VXEditBar> (session);
+    editBar->setLookAndFeel (&barLook);
+    background->addAndMakeVisible (editBar.get());
+    editBar->setBounds (editBarBounds());
+    editBar->onValuesChanged = [this] { valuesChangedHere(); };
+
+    programBar->getScale = [this] { return getScale(); };
+    programBar->onScaleChosen = [this] (float scale) { setScale (scale); };
+
+    // Any size from 75 to 200 %, by the corner, the size menu or the host.
+    // A host's display scale comes on top, through setScaleFactor (VST3
+    // content scale, the VST 2.4 DPI hint); the standalone's display scale
+    // is the desktop's.
+    sizeLimits.setSizeLimits (juce::roundToInt (baseWidth * minimumScale), juce::roundToInt (baseHeight * minimumScale),
+                              juce::roundToInt (baseWidth * maximumScale), juce::roundToInt (baseHeight * maximumScale));
+    sizeLimits.setFixedAspectRatio ((double) baseWidth / (double) baseHeight);
+    setResizable (true, false);
+    setConstrainer (&sizeLimits);
+    resizer = std::make_unique<juce::ResizableCornerComponent> (this, &sizeLimits);
+    resizer->setLookAndFeel (&barLook);
+    background->addAndMakeVisible (resizer.get());
+    resizer->setBounds (baseWidth - 14, baseHeight - 14, 14, 14);
+    resizer->setTitle ("Window size");
+    resizer->setHelpText ("Drag to scale the window, 75 to 200 %");
+
+    tooltips = std::make_unique<VXTooltips>();
+    tooltips->setLookAndFeel (&barLook);
+    describeControls();
+
+    owner.takeRestoredEditorSize();
+    setWantsKeyboardFocus (true);
+    setFocusContainerType (FocusContainerType::keyboardFocusContainer);
+    setTitle ("VX-Zavazi STR");
     setSize (owner.editorWidth, owner.editorHeight);
     startTimer (refreshIntervalMs);
     updateGUI();
@@ -195,16 +244,98 @@ VXPluginAudioProcessorEditor::~VXPluginAudioProcessorEditor()
         slider->removeListener (this);
 
     for (int i = 0; i < vxparams::numParameters; ++i)
+    {
         if (gestureOpen[(size_t) i])
+        {
             if (auto* parameter = owner.getParameters()[i])
                 parameter->endChangeGesture();
+
+            session.endEdit();
+        }
+    }
+
+    programBar->setLookAndFeel (nullptr);
+    editBar->setLookAndFeel (nullptr);
+    tooltips->setLookAndFeel (nullptr);
+    resizer->setLookAndFeel (nullptr);
 }
 
-void VXPluginAudioProcessorEditor::addSlider (std::unique_ptr<juce::Slider>& slider, const juce::String& name, int x,
+void VXPluginAudioProcessorEditor::describeControls()
+{
+    using namespace vxparams;
+    auto& t = *tooltips;
+
+    t.describe (*background, vxhelp::background);
+    t.describe (*eagleButton, vxhelp::logo);
+    t.describe (*shapeWaveform, vxhelp::shapeDisplay);
+    t.describe (*shape2Waveform, vxhelp::shape2Display);
+    t.describe (*sweepArrow, vxhelp::sweepArrow);
+    t.describe (*morphDisplay, vxhelp::morphStar);
+    t.describe (*powerButton, vxhelp::power);
+    t.describe (*inputLeftButton, vxhelp::inputLeft);
+    t.describe (*inputRightButton, vxhelp::inputRight);
+    t.describe (*stereoButton, vxhelp::stereo);
+    t.describe (*morphButton, vxhelp::morph);
+    t.describe (*freezeButton, vxhelp::freeze);
+    t.describe (*normalButton, vxhelp::normal);
+    t.describe (*strongButton, vxhelp::strong);
+    t.describe (*gainLabel, vxhelp::gainCaption);
+    t.describe (*shapeSlider, vxhelp::shapeSlider);
+    t.describe (*depthSlider, vxhelp::depthSlider);
+    t.describe (*sweepSlider, vxhelp::sweepSlider);
+    t.describe (*gainSlider, vxhelp::gainSlider);
+    t.describe (*shape2Slider, vxhelp::shape2Slider);
+    t.describe (*speedSlider, vxhelp::speedSlider);
+    t.describe (*positionSlider, vxhelp::positionSlider);
+    t.describe (*infoPanel, vxhelp::infoPanel);
+    t.describe (*pluginVersion, vxhelp::version);
+    t.describe (*inputMeter, vxhelp::inputMeter);
+    t.describe (*outputMeter, vxhelp::outputMeter);
+
+    // Tab and Space reach every control; a click does not take the focus.
+    for (auto* child : getChildren())
+        child->setMouseClickGrabsKeyboardFocus (false);
+
+    // Readouts in real units; typed text in the same units; the parameter's
+    // default on double-click or Ctrl/Cmd+click; arrow steps (Shift: fine).
+    const auto rate = [this] { return owner.getSampleRate(); };
+    shapeSlider->readout = shape2Slider->readout = [] (double v) { return vxreadout::shapeText (v); };
+    shapeSlider->fromReadout = shape2Slider->fromReadout = [] (double n) { return vxreadout::sliderForPeriods (n); };
+    depthSlider->readout = positionSlider->readout = [] (double v) { return vxreadout::percentText (v); };
+    sweepSlider->readout = [rate] (double v) { return vxreadout::sweepText (v, rate()); };
+    sweepSlider->fromReadout = [rate] (double n) { return vxreadout::sliderForSweepSeconds (n, rate()); };
+    speedSlider->readout = [rate] (double v) { return vxreadout::speedText (v, rate()); };
+    speedSlider->fromReadout = [rate] (double n) { return vxreadout::sliderForMorphSeconds (n, rate()); };
+    gainSlider->readout = [] (double v) { return vxreadout::gainText (v); };
+
+    const std::pair<VXValueSlider*, int> sliders[] = {
+        { shapeSlider.get(), shape }, { depthSlider.get(), imageDepth }, { sweepSlider.get(), sweep },
+        { gainSlider.get(), gain }, { shape2Slider.get(), shape2 }, { speedSlider.get(), speed },
+        { positionSlider.get(), position }
+    };
+
+    for (auto [slider, index] : sliders)
+    {
+        const double p = (double) table[(size_t) index].defaultValue;
+        const bool decibels = index == gain;
+        slider->setDoubleClickReturnValue (true, decibels ? p * 9.0 - 6.0 : p * 100.0, juce::ModifierKeys::commandModifier);
+
+        if (decibels)
+            slider->setKeySteps (0.5, 0.1);
+        else if (slider->getInterval() >= 1.0)
+            slider->setKeySteps (5.0, 1.0);
+        else
+            slider->setKeySteps (1.0, 0.1);
+
+        slider->updateText();
+    }
+}
+
+void VXPluginAudioProcessorEditor::addSlider (std::unique_ptr<VXValueSlider>& slider, const juce::String& name, int x,
                                               double minimum, double maximum, double interval,
                                               const juce::String& suffix, double firstValue)
 {
-    slider = std::make_unique<juce::Slider> (name);
+    slider = std::make_unique<VXValueSlider> (name);
     addAndMakeVisible (slider.get());
     slider->addListener (this);
     slider->setRange (minimum, maximum, interval);
@@ -227,10 +358,41 @@ void VXPluginAudioProcessorEditor::paint (juce::Graphics& g)
     g.fillAll (juce::Colour::greyLevel (0.9f));
 }
 
+void VXPluginAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
+{
+    // Only the keyboard puts the focus on a control (a click does not), so
+    // the ring shows where Tab has gone.
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+
+    if (focused == nullptr || focused->getParentComponent() != this || ! focused->isVisible())
+        return;
+
+    g.setColour (juce::Colour (VXBarLook::accentArgb));
+    g.drawRoundedRectangle (focused->getBoundsInParent().toFloat().expanded (1.5f), 3.0f, 1.5f);
+}
+
 void VXPluginAudioProcessorEditor::resized()
 {
     owner.editorWidth = getWidth();
     owner.editorHeight = getHeight();
+
+    const float scale = getScale();
+    const auto transform = scale > 0.0f && scale != 1.0f ? juce::AffineTransform::scale (scale) : juce::AffineTransform();
+
+    for (auto* child : getChildren())
+        child->setTransform (transform);
+}
+
+float VXPluginAudioProcessorEditor::getScale() const noexcept
+{
+    return juce::jmin ((float) getWidth() / (float) baseWidth, (float) getHeight() / (float) baseHeight);
+}
+
+void VXPluginAudioProcessorEditor::setScale (float newScale)
+{
+    const float scale = juce::jlimit (minimumScale, maximumScale, newScale);
+    // Halves round up, so the face fills the window at 125 % and 175 % too.
+    setSize ((int) std::lround (baseWidth * scale), (int) std::lround (baseHeight * scale));
 }
 
 //==============================================================================
@@ -276,6 +438,7 @@ void VXPluginAudioProcessorEditor::sliderDragStarted (juce::Slider* slider)
 
     if (auto* parameter = owner.getParameters()[index])
     {
+        session.beginEdit (slider->getTitle());
         parameter->beginChangeGesture();
         gestureOpen[(size_t) index] = true;
     }
@@ -292,6 +455,9 @@ void VXPluginAudioProcessorEditor::sliderDragEnded (juce::Slider* slider)
 
     if (auto* parameter = owner.getParameters()[index])
         parameter->endChangeGesture();
+
+    session.endEdit();
+    editBar->refresh();
 }
 
 void VXPluginAudioProcessorEditor::sliderValueChanged (juce::Slider* slider)
@@ -302,6 +468,7 @@ void VXPluginAudioProcessorEditor::sliderValueChanged (juce::Slider* slider)
     // by 100 in single precision; Gain in double, then narrowed.
     const double v = slider->getValue();
     const float percent = (float) v / 100.0f;
+    const ScopedEdit edit (session, slider->getTitle());
 
     if (slider == depthSlider.get())
     {
@@ -366,6 +533,7 @@ void VXPluginAudioProcessorEditor::updateGUI()
 void VXPluginAudioProcessorEditor::buttonClicked (juce::Button* button)
 {
     using namespace vxparams;
+    const ScopedEdit edit (session, button->getTitle());
 
     if (button == powerButton.get())
     {
@@ -506,5 +674,59 @@ void VXPluginAudioProcessorEditor::timerCallback()
     outputMeter->setLeft (owner.getOutputLevelLeft());
     outputMeter->setRight (owner.getOutputLevelRight());
 
+    programBar->refresh();
+    editBar->refresh();
+
+    if (owner.getSampleRate() != readoutSampleRate)
+    {
+        readoutSampleRate = owner.getSampleRate();
+        sweepSlider->updateText();
+        speedSlider->updateText();
+    }
+
+    if (owner.takeRestoredEditorSize())
+        setSize (owner.editorWidth, owner.editorHeight);
+
     updateGUI();
+}
+
+void VXPluginAudioProcessorEditor::valuesChangedHere()
+{
+    timerCallback();
+}
+
+bool VXPluginAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
+{
+    const auto mods = key.getModifiers();
+
+    if (key == juce::KeyPress::spaceKey)
+    {
+        if (auto* button = dynamic_cast<juce::Button*> (juce::Component::getCurrentlyFocusedComponent()))
+        {
+            if (isParentOf (button) && button->isEnabled())
+            {
+                button->triggerClick();
+                return true;
+            }
+        }
+
+        return false;
+    }
+
+    if (! mods.isCommandDown() || mods.isAltDown())
+        return false;
+
+    const int code = key.getKeyCode();
+    const bool z = code == 'Z' || code == 'z';
+    const bool y = code == 'Y' || code == 'y';
+
+    if (z && ! mods.isShiftDown())
+        session.undo();
+    else if ((z && mods.isShiftDown()) || y)
+        session.redo();
+    else
+        return false;
+
+    valuesChangedHere();
+    return true;
 }

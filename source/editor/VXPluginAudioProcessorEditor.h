@@ -2,7 +2,12 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "VXBarLook.h"
+#include "VXControlHelp.h"
+#include "VXEditBar.h"
 #include "VXParameterTable.h"
+#include "VXProgramBar.h"
+#include "VXValueSlider.h"
 #include "widgets/vxGUIArrowHorizontalRight.h"
 #include "widgets/vxGUIEagle.h"
 #include "widgets/vxGUIMorph.h"
@@ -54,9 +59,23 @@ public:
 
     void paint (juce::Graphics&) override;
 
-    /** Stores the size in the processor, so the next editor opens at it.
-        Children keep their fixed positions. */
+    /** A ring around the control that has the keyboard focus. */
+    void paintOverChildren (juce::Graphics&) override;
+
+    /** Stores the size in the processor, so the next editor opens at it, and
+        scales the whole face to the size: every child keeps its bounds in
+        700 x 346 window pixels and is drawn and hit through a scale
+        transform (see getScale). */
     void resized() override;
+
+    /** The face's scale: the largest at which 700 x 346 fits the window. */
+    float getScale() const noexcept;
+
+    /** Resizes the window to the scale, 0.75 to 2 (aspect ratio fixed). */
+    void setScale (float newScale);
+
+    static constexpr int baseWidth = 700, baseHeight = 346;
+    static constexpr float minimumScale = 0.75f, maximumScale = 2.0f;
 
     /** The refresh, every 50 ms: every control and display from the processor. */
     void timerCallback() override;
@@ -70,6 +89,31 @@ public:
     void sliderDragStarted (juce::Slider*) override;
     void sliderDragEnded (juce::Slider*) override;
 
+    /** Ctrl+Z undoes, Ctrl+Shift+Z (or Ctrl+Y) redoes; Cmd on macOS. Space
+        clicks the button that has the keyboard focus. */
+    bool keyPressed (const juce::KeyPress&) override;
+
+    //==============================================================================
+    // The rooms the window adds to the faceplate. They sit on the background
+    // picture (as its children), so the window's own children stay the
+    // controls of its fixed layout, in their z order.
+    VXProgramBar& getProgramBar() noexcept   { return *programBar; }
+    VXEditBar& getEditBar() noexcept         { return *editBar; }
+    VXEditSession& getEditSession() noexcept { return session; }
+
+    /** The tooltip a component shows (its own, or its nearest described ancestor's). */
+    juce::String getTooltipFor (juce::Component& c) const { return tooltips->tipFor (c); }
+
+    /** The window's tooltip window (its own desktop window, as tooltips are). */
+    VXTooltips& getTooltipWindow() noexcept { return *tooltips; }
+
+    /** Where they sit, in window pixels at 100 %: the program bar in the bottom
+        strip between the mode keys and the morph keys (where the maker's line
+        was), the editing keys in the top strip between the input select and
+        the logo. Neither touches a control of the fixed layout. */
+    static juce::Rectangle<int> programBarBounds() noexcept { return { 186, 303, 390, 25 }; }
+    static juce::Rectangle<int> editBarBounds() noexcept    { return { 184, 19, 100, 42 }; }
+
     static constexpr int refreshIntervalMs = 50;
 
 private:
@@ -81,14 +125,23 @@ private:
     /** The parameter a slider controls, or -1 for a slider of someone else. */
     int parameterOf (const juce::Slider*) const noexcept;
 
-    void addSlider (std::unique_ptr<juce::Slider>&, const juce::String& name, int x,
+    void addSlider (std::unique_ptr<VXValueSlider>&, const juce::String& name, int x,
                     double minimum, double maximum, double interval, const juce::String& suffix,
                     double firstValue);
 
     void applyMorphVisibility (bool morphOn, bool freezeOn);
     void setMorphDisplayFromState();
 
+    /** Titles, tooltips, readouts, reset values and key steps. */
+    void describeControls();
+
+    /** Everything that follows after the editor changed values itself (undo,
+        A/B, a program): controls and displays from the processor. */
+    void valuesChangedHere();
+
     VXPluginAudioProcessor& owner;
+    VXEditSession& session;
+    VXBarLook barLook;
 
     std::unique_ptr<vxGUIRorazaBG> background;
     std::unique_ptr<vxGUIPluginVersion> pluginVersion;
@@ -104,13 +157,13 @@ private:
     std::unique_ptr<vxGUIRorazaNormalButton> normalButton;
     std::unique_ptr<vxGUIRorazaStrongButton> strongButton;
     std::unique_ptr<vxGUIRorazaGainLabel> gainLabel;
-    std::unique_ptr<juce::Slider> depthSlider;
-    std::unique_ptr<juce::Slider> shapeSlider;
-    std::unique_ptr<juce::Slider> shape2Slider;
-    std::unique_ptr<juce::Slider> speedSlider;
-    std::unique_ptr<juce::Slider> positionSlider;
-    std::unique_ptr<juce::Slider> sweepSlider;
-    std::unique_ptr<juce::Slider> gainSlider;
+    std::unique_ptr<VXValueSlider> depthSlider;
+    std::unique_ptr<VXValueSlider> shapeSlider;
+    std::unique_ptr<VXValueSlider> shape2Slider;
+    std::unique_ptr<VXValueSlider> speedSlider;
+    std::unique_ptr<VXValueSlider> positionSlider;
+    std::unique_ptr<VXValueSlider> sweepSlider;
+    std::unique_ptr<VXValueSlider> gainSlider;
     std::unique_ptr<vxGUIWaveform> shapeWaveform;
     std::unique_ptr<vxGUIWaveform> shape2Waveform;
     std::unique_ptr<vxGUIArrowHorizontalRight> sweepArrow;
@@ -120,6 +173,13 @@ private:
 
     // Parameters whose change gesture a slider drag holds open.
     std::array<bool, vxparams::numParameters> gestureOpen {};
+
+    std::unique_ptr<VXTooltips> tooltips;
+    juce::ComponentBoundsConstrainer sizeLimits;  // 75 to 200 %, aspect ratio fixed
+    std::unique_ptr<juce::ResizableCornerComponent> resizer;
+    double readoutSampleRate = 0.0;  // the rate the Sweep and Speed readouts show
+    std::unique_ptr<VXProgramBar> programBar;
+    std::unique_ptr<VXEditBar> editBar;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VXPluginAudioProcessorEditor)
 };

@@ -3,6 +3,7 @@
 #include "VXStateFormat.h"
 #include "VXEntryHooks.h"
 #include "editor/VXPluginAudioProcessorEditor.h"
+#include "editor/VXEditSession.h"
 
 #if JUCE_INTEL
  #include <xmmintrin.h>
@@ -291,6 +292,7 @@ void VXPluginAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     }
 
     bank.setAttribute (vxparams::bankCurrentProgram, getCurrentProgram());
+    writeEditorSize (bank);
 
     destData.reset();
     vxstate::writeContainer (bank, destData);
@@ -304,6 +306,7 @@ void VXPluginAudioProcessor::getCurrentProgramStateInformation (juce::MemoryBloc
         preset.setAttribute (vxparams::table[(size_t) k].presetName, vxstate::floatToText (getLiveValue (k)));
 
     preset.setAttribute (vxparams::presetProgramName, getProgramName (getCurrentProgram()));
+    writeEditorSize (preset);
 
     destData.reset();
     vxstate::writeContainer (preset, destData);
@@ -323,6 +326,7 @@ void VXPluginAudioProcessor::applyBankDocument (juce::XmlElement& document)
 {
     catchUpProgramName();
     const vxstate::Attributes bank (document);
+    readEditorSize (bank);
 
     for (int n = 0; n < numPrograms; ++n)
     {
@@ -362,6 +366,7 @@ void VXPluginAudioProcessor::setCurrentProgramStateInformation (const void* data
         return;
 
     const vxstate::Attributes preset (*document);
+    readEditorSize (preset);
     catchUpProgramName();
     hostNotifier.stateReadBegins (liveValuesNow());
 
@@ -463,6 +468,56 @@ juce::String VXPluginAudioProcessor::findFactoryBank (WrapperType format)
             return place;
 
     return {};
+}
+
+//==============================================================================
+void VXPluginAudioProcessor::storeProgram (int index, const juce::String& name)
+{
+    if (! isValidProgram (index))
+        return;
+
+    catchUpProgramName();
+    auto& slot = *programs[(size_t) index];
+
+    for (int k = 0; k < vxparams::numParameters; ++k)
+        slot.set (k, getLiveValue (k));
+
+    slot.name = name;
+    hostNotifier.programRenamed();
+}
+
+VXEditSession& VXPluginAudioProcessor::getEditSession()
+{
+    if (editSession == nullptr)
+        editSession = std::make_unique<VXEditSession> (*this);
+
+    return *editSession;
+}
+
+void VXPluginAudioProcessor::writeEditorSize (juce::XmlElement& document) const
+{
+    if (editorWidth != 700 || editorHeight != 346)
+        document.setAttribute (editorSizeAttribute, juce::String (editorWidth) + "x" + juce::String (editorHeight));
+}
+
+void VXPluginAudioProcessor::readEditorSize (const vxstate::Attributes& document)
+{
+    // "<width>x<height>", each a plain decimal within what a window can be.
+    const auto text = document.getString (editorSizeAttribute, {}).trim();
+    const auto width = text.upToFirstOccurrenceOf ("x", false, true);
+    const auto height = text.fromFirstOccurrenceOf ("x", false, true);
+    const auto plausible = [] (const juce::String& t)
+    {
+        return t.isNotEmpty() && t.length() <= 5 && t.containsOnly ("0123456789") && t.getIntValue() >= 100
+            && t.getIntValue() <= 16384;
+    };
+
+    if (! plausible (width) || ! plausible (height))
+        return;
+
+    editorWidth = width.getIntValue();
+    editorHeight = height.getIntValue();
+    editorSizeRestored = true;
 }
 
 //==============================================================================

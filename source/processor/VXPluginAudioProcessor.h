@@ -11,6 +11,9 @@
 #include <limits>
 #include <memory>
 
+class VXEditSession;
+namespace vxstate { class Attributes; }
+
 /** One stored program: the fifteen values in parameter order and a name. */
 struct ProgramSlot
 {
@@ -165,6 +168,27 @@ public:
     int editorWidth = 700;
     int editorHeight = 346;
 
+    //==============================================================================
+    // For the window's program bar, undo history and size. Message thread.
+
+    /** Copies the live values and the given name into a slot; the current
+        program stays what it was. Hosts that list the names are told. */
+    void storeProgram (int index, const juce::String& name);
+
+    /** The window's undo history and A/B sets, created on first use; they live
+        as long as the processor, so a reopened window keeps them. */
+    VXEditSession& getEditSession();
+
+    /** Root attribute of the bank and preset documents with the window size,
+        "<width>x<height>"; written only when the size is not the default
+        700 x 346, so that documents of an unscaled window stay as they were.
+        Readers that do not know it ignore it. */
+    static constexpr const char* editorSizeAttribute = "EditorSize";
+
+    /** True once after a state read set editorWidth and editorHeight: an open
+        window takes the new size. */
+    bool takeRestoredEditorSize() noexcept { return editorSizeRestored.exchange (false); }
+
 private:
     void applyBankDocument (juce::XmlElement& bank);
     void selectProgram (int index);  // setCurrentProgram without telling the host
@@ -210,6 +234,11 @@ private:
     juce::String factoryBankFile;
 
     VXHostNotifier hostNotifier { *this };
+
+    void writeEditorSize (juce::XmlElement& document) const;
+    void readEditorSize (const vxstate::Attributes& document);
+    std::atomic<bool> editorSizeRestored { false };
+    std::unique_ptr<VXEditSession> editSession;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VXPluginAudioProcessor)
 };

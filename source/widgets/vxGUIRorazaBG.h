@@ -16,8 +16,13 @@ public:
     static const char* vxGuiimagerBg_png;
     static const int vxGuiimagerBg_pngSize;
 
+    /** The same picture at twice the size, drawn when the window is scaled up. */
+    static const char* vxGuiimagerBg_2x_png;
+    static const int vxGuiimagerBg_2x_pngSize;
+
 private:
     juce::Image image;
+    juce::Image doubleSizeImage; // drawn when the window is scaled up
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (vxGUIRorazaBG)
 };

@@ -15,6 +15,10 @@ public:
     static const char* vxGUIRorazaGainLabel_png;
     static const int vxGUIRorazaGainLabel_pngSize;
 
+    /** The same picture at twice the size, drawn when the window is scaled up. */
+    static const char* vxGUIRorazaGainLabel_2x_png;
+    static const int vxGUIRorazaGainLabel_2x_pngSize;
+
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (vxGUIRorazaGainLabel)
 };

@@ -18,8 +18,13 @@ public:
     static const char* imagerinfo2_png;
     static const int imagerinfo2_pngSize;
 
+    /** The same picture at twice the size, drawn when the window is scaled up. */
+    static const char* imagerinfo2_2x_png;
+    static const int imagerinfo2_2x_pngSize;
+
 private:
     juce::Image image;
+    juce::Image doubleSizeImage; // drawn when the window is scaled up
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (vxGUIRorazaInfo)
 };

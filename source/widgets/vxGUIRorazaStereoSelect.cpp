@@ -9,9 +9,17 @@ static const unsigned char resource_vxGUIRorazaStereoSelect_vxGuiimagerStereoSel
 const char* vxGUIRorazaStereoSelect::vxGuiimagerStereoSelect_png = (const char*) resource_vxGUIRorazaStereoSelect_vxGuiimagerStereoSelect_png;
 const int vxGUIRorazaStereoSelect::vxGuiimagerStereoSelect_pngSize = (int) sizeof (resource_vxGUIRorazaStereoSelect_vxGuiimagerStereoSelect_png) - 2;
 
+static const unsigned char resource_vxGUIRorazaStereoSelect_vxGuiimagerStereoSelect_2x_png[] = {
+#include "vxGuiimagerStereoSelect_2x.png.inc"
+    0, 0 };
+
+const char* vxGUIRorazaStereoSelect::vxGuiimagerStereoSelect_2x_png = (const char*) resource_vxGUIRorazaStereoSelect_vxGuiimagerStereoSelect_2x_png;
+const int vxGUIRorazaStereoSelect::vxGuiimagerStereoSelect_2x_pngSize = (int) sizeof (resource_vxGUIRorazaStereoSelect_vxGuiimagerStereoSelect_2x_png) - 2;
+
 vxGUIRorazaStereoSelect::vxGUIRorazaStereoSelect()
     : vxGUISkinnedToggle (vxGuiimagerStereoSelect_png, vxGuiimagerStereoSelect_pngSize, 10, 13)
 {
+    addDoubleSizePicture (vxGuiimagerStereoSelect_2x_png, vxGuiimagerStereoSelect_2x_pngSize);
 }
 
 vxGUIRorazaStereoSelect::~vxGUIRorazaStereoSelect() = default;

@@ -13,6 +13,10 @@ public:
     static const char* vxGuiimagerStereoSelect_png;
     static const int vxGuiimagerStereoSelect_pngSize;
 
+    /** The same picture at twice the size, drawn when the window is scaled up. */
+    static const char* vxGuiimagerStereoSelect_2x_png;
+    static const int vxGuiimagerStereoSelect_2x_pngSize;
+
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (vxGUIRorazaStereoSelect)
 };

@@ -9,9 +9,17 @@ static const unsigned char resource_vxGUIRorazaStrongButton_vxGuiimagerStrongBut
 const char* vxGUIRorazaStrongButton::vxGuiimagerStrongButton_png = (const char*) resource_vxGUIRorazaStrongButton_vxGuiimagerStrongButton_png;
 const int vxGUIRorazaStrongButton::vxGuiimagerStrongButton_pngSize = (int) sizeof (resource_vxGUIRorazaStrongButton_vxGuiimagerStrongButton_png) - 2;
 
+static const unsigned char resource_vxGUIRorazaStrongButton_vxGuiimagerStrongButton_2x_png[] = {
+#include "vxGuiimagerStrongButton_2x.png.inc"
+    0, 0 };
+
+const char* vxGUIRorazaStrongButton::vxGuiimagerStrongButton_2x_png = (const char*) resource_vxGUIRorazaStrongButton_vxGuiimagerStrongButton_2x_png;
+const int vxGUIRorazaStrongButton::vxGuiimagerStrongButton_2x_pngSize = (int) sizeof (resource_vxGUIRorazaStrongButton_vxGuiimagerStrongButton_2x_png) - 2;
+
 vxGUIRorazaStrongButton::vxGUIRorazaStrongButton()
     : vxGUISkinnedToggle (vxGuiimagerStrongButton_png, vxGuiimagerStrongButton_pngSize, 46, 25)
 {
+    addDoubleSizePicture (vxGuiimagerStrongButton_2x_png, vxGuiimagerStrongButton_2x_pngSize);
 }
 
 vxGUIRorazaStrongButton::~vxGUIRorazaStrongButton() = default;

@@ -43,9 +43,21 @@ void vxGUISkinnedToggle::clicked()
     }
 }
 
+void vxGUISkinnedToggle::addDoubleSizePicture (const char* png, int pngSize)
+{
+    doubleSizeImage = juce::ImageCache::getFromMemory (png, pngSize);
+}
+
 void vxGUISkinnedToggle::paintButton (juce::Graphics& g, bool, bool)
 {
     g.setColour (juce::Colours::black);
+
+    if (doubleSizeImage.isValid() && g.getInternalContext().getPhysicalPixelScaleFactor() > 1.0f)
+    {
+        g.drawImageWithin (doubleSizeImage, 0, getToggleState() ? -frameHeight : 0, frameWidth, 2 * frameHeight,
+                           juce::RectanglePlacement::centred, false);
+        return;
+    }
 
     // The filmstrip is placed so that the chosen frame covers the component:
     // one frame height up for frame 1, at the origin for frame 0.

@@ -32,12 +32,18 @@ protected:
         picture is width × (2 · frameHeight). */
     vxGUISkinnedToggle (const char* png, int pngSize, int width, int frameHeight);
 
+    /** The filmstrip at twice the size (2 · width × 4 · frameHeight), drawn
+        instead whenever the context's physical pixels are finer than the
+        component's, so that a scaled-up window stays sharp. */
+    void addDoubleSizePicture (const char* png, int pngSize);
+
 private:
     const int frameWidth;
     const int frameHeight;
     double value = 0.0;
     juce::Image offImage;
     juce::Image onImage;
+    juce::Image doubleSizeImage;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (vxGUISkinnedToggle)
 };

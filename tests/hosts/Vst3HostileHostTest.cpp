@@ -687,3 +687,76 @@ TEST (Vst3HostileHostWithEditors, HundredEditorsOpenedAndClosedWhileAudioRuns)
     EXPECT_EQ (mismatches, 0);
     std::cout << "X errors ignored: " << xErrors << std::endl;
 }
+
+TEST (Vst3HostWithEditors, TheWindowScalesAndItsSizeTravelsWithTheState)
+{
+    // The framework's VST3 host resizes the plug-in's view as a DAW does; the
+    // chosen size is kept by the plug-in and saved in its state, so a project
+    // reopens the window at it. At 100 % the state carries no size.
+    XSetErrorHandler (countXError);
+
+    const auto stateText = [] (juce::AudioPluginInstance& instance)
+    {
+        juce::MemoryBlock state;
+        instance.getStateInformation (state);
+        juce::String text;
+
+        if (auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize()))
+            if (auto* component = xml->getChildByName ("IComponent"))
+            {
+                // The plug-in's container: an 8-byte header (with zero bytes
+                // in its length field), then the XML text.
+                juce::MemoryBlock bytes;
+                bytes.fromBase64Encoding (component->getAllSubText());
+                const std::string raw (static_cast<const char*> (bytes.getData()), bytes.getSize());
+
+                if (const auto start = raw.find ('<'); start != std::string::npos)
+                    text = juce::String::fromUTF8 (raw.data() + start, (int) (raw.size() - start));
+            }
+
+        return text;
+    };
+
+    const auto open = [] (juce::AudioPluginInstance& instance)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (instance.createEditor());
+
+        if (editor != nullptr)
+        {
+            editor->addToDesktop (0);
+            editor->setVisible (true);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+        }
+
+        return editor;
+    };
+
+    auto instance = loadVst3 (false);
+    ASSERT_NE (instance, nullptr);
+    EXPECT_TRUE (stateText (*instance).contains ("VX-RORAZA_BANK"));
+    EXPECT_FALSE (stateText (*instance).contains ("EditorSize"));
+
+    {
+        auto editor = open (*instance);
+        ASSERT_NE (editor, nullptr);
+        EXPECT_EQ (editor->getWidth(), 700);
+        editor->setSize (1050, 519);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+        EXPECT_EQ (editor->getWidth(), 1050);
+        EXPECT_EQ (editor->getHeight(), 519);
+    }
+
+    EXPECT_TRUE (stateText (*instance).contains ("EditorSize=\"1050x519\""));
+
+    juce::MemoryBlock state;
+    instance->getStateInformation (state);
+    auto restored = loadVst3 (false);
+    ASSERT_NE (restored, nullptr);
+    restored->setStateInformation (state.getData(), (int) state.getSize());
+
+    auto editor = open (*restored);
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (editor->getWidth(), 1050);
+    EXPECT_EQ (editor->getHeight(), 519);
+    std::cout << "X errors ignored: " << xErrors << std::endl;
+}

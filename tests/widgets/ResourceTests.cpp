@@ -36,6 +36,18 @@ const Resource resources[] = {
     { "vxGuiimagerNormalButton.png", vxGUIRorazaNormalButton::vxGuiimagerNormalButton_png, vxGUIRorazaNormalButton::vxGuiimagerNormalButton_pngSize, 46, 50, true, false },
     { "vxGuiimagerStrongButton.png", vxGUIRorazaStrongButton::vxGuiimagerStrongButton_png, vxGUIRorazaStrongButton::vxGuiimagerStrongButton_pngSize, 46, 50, true, false },
     { "vxGUIRorazaGainLabel.png", vxGUIRorazaGainLabel::vxGUIRorazaGainLabel_png, vxGUIRorazaGainLabel::vxGUIRorazaGainLabel_pngSize, 54, 30, true, true },
+    // The same pictures at twice the size, for windows scaled above 100 %.
+    { "vxGuiimagerBg_2x.png", vxGUIRorazaBG::vxGuiimagerBg_2x_png, vxGUIRorazaBG::vxGuiimagerBg_2x_pngSize, 1400, 692, true, true },
+    { "imagerinfo2_2x.png", vxGUIRorazaInfo::imagerinfo2_2x_png, vxGUIRorazaInfo::imagerinfo2_2x_pngSize, 1310, 344, false, true },
+    { "vxGuiimagerPowerButton_2x.png", vxGUIRorazaPowerButton::vxGuiimagerPowerButton_2x_png, vxGUIRorazaPowerButton::vxGuiimagerPowerButton_2x_pngSize, 92, 136, true, false },
+    { "vxGuiimagerInputSelectL_2x.png", vxGUIRorazaInputSelectL::vxGuiimagerInputSelectL_2x_png, vxGUIRorazaInputSelectL::vxGuiimagerInputSelectL_2x_pngSize, 56, 88, true, false },
+    { "vxGuiimagerInputSelectR_2x.png", vxGUIRorazaInputSelectR::vxGuiimagerInputSelectR_2x_png, vxGUIRorazaInputSelectR::vxGuiimagerInputSelectR_2x_pngSize, 56, 88, true, false },
+    { "vxGuiimagerStereoSelect_2x.png", vxGUIRorazaStereoSelect::vxGuiimagerStereoSelect_2x_png, vxGUIRorazaStereoSelect::vxGuiimagerStereoSelect_2x_pngSize, 20, 52, true, false },
+    { "vxGuiimagerMorphButton_2x.png", vxGUIRorazaMorphButton::vxGuiimagerMorphButton_2x_png, vxGUIRorazaMorphButton::vxGuiimagerMorphButton_2x_pngSize, 92, 100, true, false },
+    { "vxGuiimagerFreezeButton_2x.png", vxGUIRorazaFreezeButton::vxGuiimagerFreezeButton_2x_png, vxGUIRorazaFreezeButton::vxGuiimagerFreezeButton_2x_pngSize, 92, 100, true, false },
+    { "vxGuiimagerNormalButton_2x.png", vxGUIRorazaNormalButton::vxGuiimagerNormalButton_2x_png, vxGUIRorazaNormalButton::vxGuiimagerNormalButton_2x_pngSize, 92, 100, true, false },
+    { "vxGuiimagerStrongButton_2x.png", vxGUIRorazaStrongButton::vxGuiimagerStrongButton_2x_png, vxGUIRorazaStrongButton::vxGuiimagerStrongButton_2x_pngSize, 92, 100, true, false },
+    { "vxGUIRorazaGainLabel_2x.png", vxGUIRorazaGainLabel::vxGUIRorazaGainLabel_2x_png, vxGUIRorazaGainLabel::vxGUIRorazaGainLabel_2x_pngSize, 108, 60, true, true },
 };
 
 bool allOpaque (const juce::Image& image)

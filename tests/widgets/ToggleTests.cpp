@@ -27,6 +27,8 @@ struct Toggle
     const char* png;
     int pngSize;
     int width, frameHeight;
+    const char* png2x;   // the filmstrip at twice the size
+    int png2xSize;
 };
 
 template <typename T>
@@ -36,15 +38,15 @@ std::function<std::unique_ptr<vxGUISkinnedToggle>()> make()
 }
 
 const Toggle toggles[] = {
-    { "power", make<vxGUIRorazaPowerButton>(), vxGUIRorazaPowerButton::vxGuiimagerPowerButton_png, vxGUIRorazaPowerButton::vxGuiimagerPowerButton_pngSize, 46, 34 },
-    { "input L", make<vxGUIRorazaInputSelectL>(), vxGUIRorazaInputSelectL::vxGuiimagerInputSelectL_png, vxGUIRorazaInputSelectL::vxGuiimagerInputSelectL_pngSize, 28, 22 },
-    { "input R", make<vxGUIRorazaInputSelectR>(), vxGUIRorazaInputSelectR::vxGuiimagerInputSelectR_png, vxGUIRorazaInputSelectR::vxGuiimagerInputSelectR_pngSize, 28, 22 },
-    { "stereo", make<vxGUIRorazaStereoSelect>(), vxGUIRorazaStereoSelect::vxGuiimagerStereoSelect_png, vxGUIRorazaStereoSelect::vxGuiimagerStereoSelect_pngSize, 10, 13 },
-    { "morph", make<vxGUIRorazaMorphButton>(), vxGUIRorazaMorphButton::vxGuiimagerMorphButton_png, vxGUIRorazaMorphButton::vxGuiimagerMorphButton_pngSize, 46, 25 },
-    { "freeze", make<vxGUIRorazaFreezeButton>(), vxGUIRorazaFreezeButton::vxGuiimagerFreezeButton_png, vxGUIRorazaFreezeButton::vxGuiimagerFreezeButton_pngSize, 46, 25 },
-    { "normal", make<vxGUIRorazaNormalButton>(), vxGUIRorazaNormalButton::vxGuiimagerNormalButton_png, vxGUIRorazaNormalButton::vxGuiimagerNormalButton_pngSize, 46, 25 },
-    { "strong", make<vxGUIRorazaStrongButton>(), vxGUIRorazaStrongButton::vxGuiimagerStrongButton_png, vxGUIRorazaStrongButton::vxGuiimagerStrongButton_pngSize, 46, 25 },
-    { "gain caption", make<vxGUIRorazaGainLabel>(), vxGUIRorazaGainLabel::vxGUIRorazaGainLabel_png, vxGUIRorazaGainLabel::vxGUIRorazaGainLabel_pngSize, 54, 15 },
+    { "power", make<vxGUIRorazaPowerButton>(), vxGUIRorazaPowerButton::vxGuiimagerPowerButton_png, vxGUIRorazaPowerButton::vxGuiimagerPowerButton_pngSize, 46, 34, vxGUIRorazaPowerButton::vxGuiimagerPowerButton_2x_png, vxGUIRorazaPowerButton::vxGuiimagerPowerButton_2x_pngSize },
+    { "input L", make<vxGUIRorazaInputSelectL>(), vxGUIRorazaInputSelectL::vxGuiimagerInputSelectL_png, vxGUIRorazaInputSelectL::vxGuiimagerInputSelectL_pngSize, 28, 22, vxGUIRorazaInputSelectL::vxGuiimagerInputSelectL_2x_png, vxGUIRorazaInputSelectL::vxGuiimagerInputSelectL_2x_pngSize },
+    { "input R", make<vxGUIRorazaInputSelectR>(), vxGUIRorazaInputSelectR::vxGuiimagerInputSelectR_png, vxGUIRorazaInputSelectR::vxGuiimagerInputSelectR_pngSize, 28, 22, vxGUIRorazaInputSelectR::vxGuiimagerInputSelectR_2x_png, vxGUIRorazaInputSelectR::vxGuiimagerInputSelectR_2x_pngSize },
+    { "stereo", make<vxGUIRorazaStereoSelect>(), vxGUIRorazaStereoSelect::vxGuiimagerStereoSelect_png, vxGUIRorazaStereoSelect::vxGuiimagerStereoSelect_pngSize, 10, 13, vxGUIRorazaStereoSelect::vxGuiimagerStereoSelect_2x_png, vxGUIRorazaStereoSelect::vxGuiimagerStereoSelect_2x_pngSize },
+    { "morph", make<vxGUIRorazaMorphButton>(), vxGUIRorazaMorphButton::vxGuiimagerMorphButton_png, vxGUIRorazaMorphButton::vxGuiimagerMorphButton_pngSize, 46, 25, vxGUIRorazaMorphButton::vxGuiimagerMorphButton_2x_png, vxGUIRorazaMorphButton::vxGuiimagerMorphButton_2x_pngSize },
+    { "freeze", make<vxGUIRorazaFreezeButton>(), vxGUIRorazaFreezeButton::vxGuiimagerFreezeButton_png, vxGUIRorazaFreezeButton::vxGuiimagerFreezeButton_pngSize, 46, 25, vxGUIRorazaFreezeButton::vxGuiimagerFreezeButton_2x_png, vxGUIRorazaFreezeButton::vxGuiimagerFreezeButton_2x_pngSize },
+    { "normal", make<vxGUIRorazaNormalButton>(), vxGUIRorazaNormalButton::vxGuiimagerNormalButton_png, vxGUIRorazaNormalButton::vxGuiimagerNormalButton_pngSize, 46, 25, vxGUIRorazaNormalButton::vxGuiimagerNormalButton_2x_png, vxGUIRorazaNormalButton::vxGuiimagerNormalButton_2x_pngSize },
+    { "strong", make<vxGUIRorazaStrongButton>(), vxGUIRorazaStrongButton::vxGuiimagerStrongButton_png, vxGUIRorazaStrongButton::vxGuiimagerStrongButton_pngSize, 46, 25, vxGUIRorazaStrongButton::vxGuiimagerStrongButton_2x_png, vxGUIRorazaStrongButton::vxGuiimagerStrongButton_2x_pngSize },
+    { "gain caption", make<vxGUIRorazaGainLabel>(), vxGUIRorazaGainLabel::vxGUIRorazaGainLabel_png, vxGUIRorazaGainLabel::vxGUIRorazaGainLabel_pngSize, 54, 15, vxGUIRorazaGainLabel::vxGUIRorazaGainLabel_2x_png, vxGUIRorazaGainLabel::vxGUIRorazaGainLabel_2x_pngSize },
 };
 
 /** Largest difference of any channel between the painted image and one frame of the filmstrip. */
@@ -101,6 +103,28 @@ TEST (SkinnedToggles, PaintFrameOneWhenOnAndFrameZeroWhenOff)
         juce::Graphics g (image);
         button->paintButton (g, true, true);
         EXPECT_LE (maxDifferenceToFrame (image, strip, 1), 1) << "over and down";
+    }
+}
+
+TEST (SkinnedToggles, PaintTheDoubleSizeFramesWhenScaledUp)
+{
+    // At 200 % each physical pixel is a pixel of the double-size filmstrip.
+    for (const auto& t : toggles)
+    {
+        SCOPED_TRACE (t.name);
+        const auto strip = juce::ImageCache::getFromMemory (t.png2x, t.png2xSize);
+        ASSERT_EQ (strip.getWidth(), 2 * t.width);
+        ASSERT_EQ (strip.getHeight(), 4 * t.frameHeight);
+        auto button = t.create();
+
+        for (int frame : { 0, 1 })
+        {
+            button->setValue (frame, false);
+            const auto painted = button->createComponentSnapshot (button->getLocalBounds(), true, 2.0f)
+                                     .convertedToFormat (juce::Image::ARGB);
+            ASSERT_EQ (painted.getHeight(), 2 * t.frameHeight);
+            EXPECT_LE (maxDifferenceToFrame (painted, strip, frame), 1) << "frame " << frame;
+        }
     }
 }
 

@@ -6,7 +6,9 @@
 // from the top left, labels engraved in dark slate, a pale grey-cyan glass
 // display in a bevelled frame, deep slate wells for the meters, and switches
 // whose "on" frames light up in one teal accent. Every picture is drawn at the
-// pixel size the widgets expect; positions are editor pixels (700 × 346).
+// pixel size the widgets expect, and once more at twice that size (the same
+// name with "_2x") for windows scaled above 100 %; positions are editor pixels
+// (700 × 346) at both sizes.
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -66,6 +68,21 @@ struct Typefaces
 };
 
 Typefaces fonts;
+
+/** Picture pixels per editor pixel: 1, then 2 for the second set. */
+int artScale = 1;
+
+/** An empty picture of w × h editor pixels at the current scale, and a context
+    on it that draws in editor pixels. */
+juce::Image canvas (juce::Image::PixelFormat format, int w, int h)
+{
+    return juce::Image (format, w * artScale, h * artScale, true);
+}
+
+void drawInEditorPixels (juce::Graphics& g)
+{
+    g.addTransform (juce::AffineTransform::scale ((float) artScale));
+}
 
 juce::Font font (const juce::Typeface::Ptr& face, float height, float tracking = 0.0f)
 {
@@ -183,6 +200,9 @@ namespace layout
         { 584.0f, 303.0f, 46.0f, 25.0f }, // morph
         { 629.0f, 303.0f, 46.0f, 25.0f }  // freeze, shown only while morph is on
     };
+    // The window's own keys, drawn by the editor over these recesses.
+    const juce::Rectangle<float> programBar { 186.0f, 303.0f, 390.0f, 25.0f };
+    const juce::Rectangle<float> editKeys { 184.0f, 19.0f, 100.0f, 42.0f };
 } // namespace layout
 
 /** The stereo-image emblem: two mirrored half waves inside a ring. */
@@ -325,9 +345,10 @@ void displayGlass (juce::Graphics& g)
 /** The faceplate with everything but the gain caption, which is its own picture. */
 juce::Image drawBackground()
 {
-    juce::Image image (juce::Image::ARGB, 700, 346, true);
+    auto image = canvas (juce::Image::ARGB, 700, 346);
     juce::Graphics g (image);
-    const auto all = image.getBounds().toFloat();
+    drawInEditorPixels (g);
+    const juce::Rectangle<float> all (0.0f, 0.0f, 700.0f, 346.0f);
 
     brushedMetal (g, all, palette::plateTop, palette::plateBottom, 7);
 
@@ -381,12 +402,11 @@ juce::Image drawBackground()
                      juce::Justification::centred, labelFont (10.0f));
     }
 
-    // Bottom strip: the two switch groups and the maker's line.
+    // Bottom strip: the two switch groups and, between them, the program bar's
+    // recess; the editing keys sit in a recess of the top strip.
     engrave (g, "MODE", { 20.0f, 303.0f, 60.0f, 25.0f }, juce::Justification::centredRight, labelFont (10.0f));
-    engrave (g, "VEXMOOR", { 190.0f, 304.0f, 380.0f, 12.0f }, juce::Justification::centred,
-             font (fonts.condensedBold, 11.0f, 0.35f));
-    engrave (g, "STEREO IMAGE SHAPER", { 190.0f, 317.0f, 380.0f, 10.0f }, juce::Justification::centred,
-             font (fonts.condensed, 9.0f, 0.25f), palette::engravingSoft);
+    recess (g, layout::programBar.expanded (2.0f), 4.0f, juce::Colour (0xffaab4b7), 0.8f);
+    recess (g, layout::editKeys.expanded (2.0f), 4.0f, juce::Colour (0xffaab4b7), 0.8f);
 
     return image;
 }
@@ -471,8 +491,9 @@ using FrameDrawer = std::function<void (juce::Graphics&, juce::Rectangle<float>,
 /** A two-frame filmstrip: frame 0 (off) above, frame 1 (on) below. */
 juce::Image filmstrip (int width, int frameHeight, const FrameDrawer& draw)
 {
-    juce::Image image (juce::Image::ARGB, width, 2 * frameHeight, true);
+    auto image = canvas (juce::Image::ARGB, width, 2 * frameHeight);
     juce::Graphics g (image);
+    drawInEditorPixels (g);
 
     for (int frame = 0; frame < 2; ++frame)
     {
@@ -561,11 +582,12 @@ juce::Image drawStereoSelect()
 juce::Image drawGainLabel (const juce::Image& background)
 {
     const auto place = layout::gainCaption.toNearestInt();
-    const auto under = background.getClippedImage (place);
+    const auto under = background.getClippedImage (place * artScale);
+    const auto toEditorPixels = juce::AffineTransform::scale (1.0f / (float) artScale);
 
-    return filmstrip (54, 15, [under] (juce::Graphics& g, juce::Rectangle<float> area, bool lit)
+    return filmstrip (54, 15, [under, toEditorPixels] (juce::Graphics& g, juce::Rectangle<float> area, bool lit)
                       {
-                          g.drawImageAt (under, 0, (int) area.getY());
+                          g.drawImageTransformed (under, toEditorPixels.translated (0.0f, area.getY()));
                           const auto text = area.withTrimmedTop (4.0f).withHeight (11.0f).translated (-1.0f, 0.0f);
 
                           if (lit)
@@ -580,9 +602,10 @@ juce::Image drawGainLabel (const juce::Image& background)
     (near-white, at panel x 343, y 139, 70 × 20) is drawn over it by the editor. */
 juce::Image drawInfoPanel()
 {
-    juce::Image image (juce::Image::RGB, 655, 172, true);
+    auto image = canvas (juce::Image::RGB, 655, 172);
     juce::Graphics g (image);
-    const auto all = image.getBounds().toFloat();
+    drawInEditorPixels (g);
+    const juce::Rectangle<float> all (0.0f, 0.0f, 655.0f, 172.0f);
 
     g.setGradientFill (juce::ColourGradient (juce::Colour (0xff34464d), 0.0f, 0.0f,
                                              juce::Colour (0xff1b262b), 0.0f, all.getBottom(), false));
@@ -684,26 +707,31 @@ int main (int argc, char* argv[])
     if (! fonts.load (fontFolder) || ! outputFolder.createDirectory())
         return 1;
 
-    const auto background = drawBackground();
-
-    const std::pair<const char*, juce::Image> pictures[] = {
-        { "vxGuiimagerBg.png", background },
-        { "imagerinfo2.png", drawInfoPanel() },
-        { "vxGuiimagerPowerButton.png", drawPowerButton() },
-        { "vxGuiimagerInputSelectL.png", filmstrip (28, 22, letterKey ("L")) },
-        { "vxGuiimagerInputSelectR.png", filmstrip (28, 22, letterKey ("R")) },
-        { "vxGuiimagerStereoSelect.png", drawStereoSelect() },
-        { "vxGuiimagerMorphButton.png", filmstrip (46, 25, labelledKey ("MORPH")) },
-        { "vxGuiimagerFreezeButton.png", filmstrip (46, 25, labelledKey ("FREEZE")) },
-        { "vxGuiimagerNormalButton.png", filmstrip (46, 25, labelledKey ("NORMAL")) },
-        { "vxGuiimagerStrongButton.png", filmstrip (46, 25, labelledKey ("STRONG")) },
-        { "vxGUIRorazaGainLabel.png", drawGainLabel (background) },
-    };
-
     bool ok = true;
 
-    for (const auto& [name, image] : pictures)
-        ok = writePng (image, outputFolder.getChildFile (name)) && ok;
+    for (int scale : { 1, 2 })
+    {
+        artScale = scale;
+        const juce::String suffix (scale == 1 ? "" : "_2x");
+        const auto background = drawBackground();
+
+        const std::pair<const char*, juce::Image> pictures[] = {
+            { "vxGuiimagerBg", background },
+            { "imagerinfo2", drawInfoPanel() },
+            { "vxGuiimagerPowerButton", drawPowerButton() },
+            { "vxGuiimagerInputSelectL", filmstrip (28, 22, letterKey ("L")) },
+            { "vxGuiimagerInputSelectR", filmstrip (28, 22, letterKey ("R")) },
+            { "vxGuiimagerStereoSelect", drawStereoSelect() },
+            { "vxGuiimagerMorphButton", filmstrip (46, 25, labelledKey ("MORPH")) },
+            { "vxGuiimagerFreezeButton", filmstrip (46, 25, labelledKey ("FREEZE")) },
+            { "vxGuiimagerNormalButton", filmstrip (46, 25, labelledKey ("NORMAL")) },
+            { "vxGuiimagerStrongButton", filmstrip (46, 25, labelledKey ("STRONG")) },
+            { "vxGUIRorazaGainLabel", drawGainLabel (background) },
+        };
+
+        for (const auto& [name, image] : pictures)
+            ok = writePng (image, outputFolder.getChildFile (name + suffix + ".png")) && ok;
+    }
 
     return ok ? 0 : 1;
 }

@@ -1,4 +1,5 @@
-// Renders the plug-in's editor to PNG files for review.
+// Renders the plug-in's editor to PNG files for review: four states at 100 %,
+// and the window at 100 % and 200 % with the program menu open and a tooltip.
 //
 //   vx_editor_snapshot_tool <output folder>
 //
@@ -47,6 +48,88 @@ void play (VXPluginAudioProcessor& processor, int numBuffers)
 
         processor.processBlock (buffer, midi);
     }
+}
+
+bool writePicture (const juce::Image& image, const juce::File& file)
+{
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+
+    if (! out.openedOk() || ! juce::PNGImageFormat().writeImageToStream (image, out))
+    {
+        std::cerr << "cannot write " << file.getFullPathName() << "\n";
+        return false;
+    }
+
+    std::cout << file.getFullPathName() << "\n";
+    return true;
+}
+
+/** The window at a scale with the program menu open over it and the Depth
+    slider's tooltip showing, as a user sees them: both are laid into a
+    stand-in for the desktop that holds the window. */
+bool renderWithMenuAndTooltip (float scale, const juce::File& folder)
+{
+    VXPluginAudioProcessor processor;
+    processor.prepareToPlay (44100.0, 512);
+
+    // A few named programs, as a bank would bring.
+    const char* names[] = { "Subtle Air", "Gentle Width", "Wide Pads", "Vocal Spread", "Drum Room", "Guitar Double" };
+
+    for (int i = 0; i < 6; ++i)
+        processor.changeProgramName (i, names[i]);
+
+    for (int i = 6; i < VXPluginAudioProcessor::numPrograms; ++i)
+        processor.changeProgramName (i, "Init (free " + juce::String (i + 1).paddedLeft ('0', 3) + ")");
+
+    processor.setCurrentProgram (2);
+    processor.getParameters()[vxparams::onOff]->setValue (1.0f);
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+    auto& vxEditor = dynamic_cast<VXPluginAudioProcessorEditor&> (*editor);
+    vxEditor.stopTimer();
+    vxEditor.setScale (scale);
+
+    for (int tick = 0; tick < 12; ++tick)
+    {
+        play (processor, 8);
+        vxEditor.timerCallback();
+    }
+
+    juce::Component desktop;
+    desktop.setBounds (editor->getLocalBounds());
+    desktop.addAndMakeVisible (*editor);
+
+    // On a real desktop the menu and the tooltip are windows of their own,
+    // scaled like the component they belong to; here both live in a layer
+    // over the window with the window's scale.
+    juce::Component layer;
+    layer.setBounds (0, 0, VXPluginAudioProcessorEditor::baseWidth, VXPluginAudioProcessorEditor::baseHeight);
+    layer.setTransform (juce::AffineTransform::scale (vxEditor.getScale()));
+    desktop.addAndMakeVisible (layer);
+
+    // Both are taken at once: the menu closes and the tooltip hides as soon as
+    // their timers find the process in the background with no mouse over them.
+    auto& bar = vxEditor.getProgramBar();
+    bar.createProgramMenu().showMenuAsync (juce::PopupMenu::Options()
+                                               .withParentComponent (&layer)
+                                               .withTargetComponent (&bar.getDisplay())
+                                               .withMaximumNumColumns (4));
+
+    auto* shapeDisplay = editor->getChildComponent (2);
+    juce::TooltipWindow tip (&layer, 0);
+    tip.setLookAndFeel (&vxEditor.getTooltipWindow().getLookAndFeel());
+    tip.displayTip (shapeDisplay->localPointToGlobal (juce::Point<int> (4, 36)), vxEditor.getTooltipFor (*shapeDisplay));
+    tip.toFront (false);
+
+    const auto image = desktop.createComponentSnapshot (desktop.getLocalBounds(), true, 1.0f);
+    juce::PopupMenu::dismissAllActiveMenus();
+    tip.setLookAndFeel (nullptr);
+    desktop.removeAllChildren();
+    processor.editorBeingDeleted (editor.get());
+    editor.reset();
+
+    return writePicture (image, folder.getChildFile ("editor_menu_tooltip_" + juce::String (juce::roundToInt (scale * 100)) + ".png"));
 }
 
 bool render (const State& state, const juce::File& folder)
@@ -129,6 +212,17 @@ int main (int argc, char** argv)
 
     for (const auto& state : states)
         ok = render (state, folder) && ok;
+
+    // Menus need a display to measure (the target runs the tool under xvfb-run).
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr)
+    {
+        for (float scale : { 1.0f, 2.0f })
+            ok = renderWithMenuAndTooltip (scale, folder) && ok;
+    }
+    else
+    {
+        std::cerr << "no display: the pictures with the program menu are left out\n";
+    }
 
     rmdir (empty);
     return ok ? 0 : 1;

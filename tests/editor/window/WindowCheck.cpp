@@ -2,12 +2,16 @@
 // headlessly by this build.
 //
 //   vx_window_check <screenshot.png> <on|off>
+//   vx_window_check <screenshot.png> program <index>
 //
 // Finds where in the screenshot the 700 × 346 editor lies (the window adds a
 // title bar, a border and perhaps a notice above it), checks that the area is
 // real content, and that it shows the editor of a fresh instance with the
-// power switch in the given state. Prints the editor's origin in the
-// screenshot as "x y". Exit code 0 on a match, 1 otherwise, 2 on bad usage.
+// power switch in the given state, or with the given program chosen (its
+// number and name in the program bar). With VX_WINDOW_CHECK_BANK set to a bank
+// file, the fresh instance reads it as its factory bank. Prints the editor's
+// origin in the screenshot as "x y". Exit code 0 on a match, 1 otherwise, 2 on
+// bad usage.
 
 #include "VXPluginAudioProcessor.h"
 #include "editor/VXPluginAudioProcessorEditor.h"
@@ -23,11 +27,17 @@ namespace
 constexpr int editorWidth = 700, editorHeight = 346;
 const juce::Rectangle<int> powerArea { 28, 25, 46, 34 };
 
-/** The editor of a fresh instance, refreshed once, as the window shows it. */
-juce::Image expectedEditor (bool powerOn)
+/** The editor of a fresh instance, refreshed once, as the window shows it:
+    with the power switch set, or with a program chosen (program >= 0). */
+juce::Image expectedEditor (bool powerOn, int program = -1)
 {
     VXPluginAudioProcessor processor;
-    processor.getParameters()[vxparams::onOff]->setValue (powerOn ? 1.0f : 0.0f);
+
+    if (program >= 0)
+        processor.setCurrentProgram (program);
+    else
+        processor.getParameters()[vxparams::onOff]->setValue (powerOn ? 1.0f : 0.0f);
+
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
     dynamic_cast<VXPluginAudioProcessorEditor&> (*editor).timerCallback();
     auto image = editor->createComponentSnapshot ({ 0, 0, editorWidth, editorHeight }, true, 1.0f)
@@ -60,15 +70,17 @@ double difference (const juce::Image& shot, juce::Point<int> origin, const juce:
 
 int main (int argc, char** argv)
 {
-    const juce::String state (argc == 3 ? argv[2] : "");
+    const juce::String state (argc >= 3 ? argv[2] : "");
+    const bool programMode = state == "program" && argc == 4;
 
-    if (argc != 3 || (state != "on" && state != "off"))
+    if (! programMode && (argc != 3 || (state != "on" && state != "off")))
     {
-        std::cerr << "usage: vx_window_check <screenshot.png> <on|off>\n";
+        std::cerr << "usage: vx_window_check <screenshot.png> <on|off>\n"
+                     "       vx_window_check <screenshot.png> program <index>\n";
         return 2;
     }
 
-    char empty[] = "/tmp/vx-window-check-XXXXXX"; // no factory bank, like the window under test
+    char empty[] = "/tmp/vx-window-check-XXXXXX"; // the window under test's factory bank, or none
 
     if (mkdtemp (empty) == nullptr)
         return 2;
@@ -77,9 +89,19 @@ int main (int argc, char** argv)
     setenv ("XDG_DATA_DIRS", empty, 1);
     juce::ScopedJuceInitialiser_GUI gui;
 
+    const juce::File bankCopy = juce::File (empty).getChildFile ("Vexmoor/VX-Zavazi/vx0.vxd");
+
+    if (const char* bank = getenv ("VX_WINDOW_CHECK_BANK"); bank != nullptr && *bank != 0)
+        if (! bankCopy.getParentDirectory().createDirectory() || ! juce::File (bank).copyFileTo (bankCopy))
+            return 2;
+
     const auto shot = juce::ImageFileFormat::loadFrom (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]))
                           .convertedToFormat (juce::Image::RGB);
-    rmdir (empty);
+    const int program = programMode ? juce::String (argv[3]).getIntValue() : -1;
+    const auto expectedImage = expectedEditor (state == "on", program);
+    const auto otherImage = programMode ? expectedEditor (false, program > 0 ? program - 1 : program + 1)
+                                        : expectedEditor (state != "on");
+    juce::File (empty).deleteRecursively();
 
     if (! shot.isValid())
     {
@@ -95,9 +117,10 @@ int main (int argc, char** argv)
         return 1;
     }
 
-    const bool powerOn = state == "on";
-    const auto expected = expectedEditor (powerOn);
-    const auto other = expectedEditor (! powerOn);
+    const auto& expected = expectedImage;
+    const auto& other = otherImage;
+    // What must show the expected state: the power switch, or the program bar.
+    const auto area = programMode ? VXPluginAudioProcessorEditor::programBarBounds() : powerArea;
     const juce::Rectangle<int> whole (0, 0, editorWidth, editorHeight);
 
     // The editor's place: the offset where the screenshot agrees best.
@@ -124,11 +147,11 @@ int main (int argc, char** argv)
             colours.insert (shot.getPixelAt (origin.x + x, origin.y + y).getARGB());
 
     const double all = difference (shot, origin, expected, whole);
-    const double powerExpected = difference (shot, origin, expected, powerArea);
-    const double powerOther = difference (shot, origin, other, powerArea);
+    const double powerExpected = difference (shot, origin, expected, area);
+    const double powerOther = difference (shot, origin, other, area);
 
     std::cerr << "editor at " << origin.x << ", " << origin.y << ": " << colours.size() << " colours, mean difference "
-              << all << "; power area " << powerExpected << " from " << state << ", " << powerOther << " from the other state\n";
+              << all << "; " << (programMode ? "program bar " : "power area ") << powerExpected << " from " << state << ", " << powerOther << " from the other state\n";
     std::cout << origin.x << " " << origin.y << "\n";
 
     const bool content = colours.size() >= 500;

@@ -6,11 +6,16 @@
 # switch from it, so a switch still lit several refreshes after the click
 # shows that the click reached the processor's parameter.
 #
-#   standalone_window_test.sh <standalone binary> <vx_window_check binary>
+# Then, with the factory bank installed, it opens the window again, checks it
+# shows the first program, clicks the program bar's "next program" key and
+# checks that the window shows the second program, name included.
+#
+#   standalone_window_test.sh <standalone binary> <vx_window_check binary> <factory bank>
 set -euo pipefail
 
 standalone="$1"
 check="$2"
+bank="$3"
 
 for tool in xdotool import; do
     command -v "$tool" > /dev/null || { echo "missing $tool (bash tools/bootstrap.sh installs it)" >&2; exit 1; }
@@ -30,30 +35,39 @@ cleanup()
 }
 trap cleanup EXIT
 
-# A fresh user: no saved standalone settings or plug-in state, no factory bank.
-mkdir -p "$work/home" "$work/data"
-export HOME="$work/home" XDG_DATA_HOME="$work/data" XDG_DATA_DIRS="$work/data" XDG_CONFIG_HOME="$work/home/.config"
-
-"$standalone" > "$work/standalone.log" 2>&1 &
-pid=$!
-
+# A fresh user in <folder>: no saved standalone settings or plug-in state, no
+# factory bank unless one is put there. Starts the standalone and waits for
+# its window.
 window=""
-for _ in $(seq 1 120); do
-    kill -0 "$pid" 2> /dev/null || { echo "the standalone exited early:" >&2; cat "$work/standalone.log" >&2; exit 1; }
-    window="$(xdotool search --onlyvisible --name '^VX-Zavazi STR$' 2> /dev/null | head -n 1 || true)"
-    [[ -n "$window" ]] && break
-    sleep 0.5
-done
-[[ -n "$window" ]] || { echo "no window after 60 s" >&2; exit 1; }
+start_standalone()
+{
+    local user="$1"
+    mkdir -p "$user/home" "$user/data"
+    export HOME="$user/home" XDG_DATA_HOME="$user/data" XDG_DATA_DIRS="$user/data" XDG_CONFIG_HOME="$user/home/.config"
+
+    "$standalone" > "$user/standalone.log" 2>&1 &
+    pid=$!
+
+    window=""
+    for _ in $(seq 1 120); do
+        kill -0 "$pid" 2> /dev/null || { echo "the standalone exited early:" >&2; cat "$user/standalone.log" >&2; exit 1; }
+        window="$(xdotool search --onlyvisible --name '^VX-Zavazi STR$' 2> /dev/null | head -n 1 || true)"
+        [[ -n "$window" ]] && break
+        sleep 0.5
+    done
+    [[ -n "$window" ]] || { echo "no window after 60 s" >&2; exit 1; }
+}
+
+start_standalone "$work/first"
 
 # Screenshots until the window shows what is expected (it may still be
 # painting, or a notice above the editor may still be coming in).
 shoot_until()
 {
-    local state="$1" picture="$2"
+    local state="$1" picture="$2" program="${3:-}"
     for _ in $(seq 1 40); do
         if import -window "$window" "png:$picture" 2> /dev/null \
-            && "$check" "$picture" "$state" > "$work/origin" 2> "$work/check.log"; then
+            && "$check" "$picture" "$state" $program > "$work/origin" 2> "$work/check.log"; then
             cat "$work/check.log" >&2
             return 0
         fi
@@ -73,4 +87,24 @@ xdotool click 1
 sleep 0.5
 
 shoot_until on "$work/after.png" || { echo "the power switch did not turn on" >&2; exit 1; }
+
+# Second run: the factory bank installed, the first program showing.
+kill "$pid" 2> /dev/null || true
+wait "$pid" 2> /dev/null || true
+pid=""
+mkdir -p "$work/second/data/Vexmoor/VX-Zavazi"
+cp "$bank" "$work/second/data/Vexmoor/VX-Zavazi/vx0.vxd"
+export VX_WINDOW_CHECK_BANK="$bank"
+start_standalone "$work/second"
+
+shoot_until program "$work/program1.png" 0 || { echo "the window does not show the first factory program" >&2; exit 1; }
+read -r x y < "$work/origin"
+
+# The middle of the program bar's "next program" key (186 + 26, 303, 24 x 25).
+xdotool mousemove --window "$window" $((x + 224)) $((y + 315))
+sleep 0.2
+xdotool click 1
+sleep 0.5
+
+shoot_until program "$work/program2.png" 1 || { echo "next program did not show the second program" >&2; exit 1; }
 echo "window test passed"
