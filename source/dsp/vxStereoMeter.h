@@ -22,32 +22,31 @@ struct vxStereoFigures
 
     Two sides, one thread each:
     - the producer (the audio thread) calls vxMeasure() on each run of output
-      samples. It allocates nothing, takes no lock and does only sums that
-      vectorise plus a copy of the samples into a ring;
-    - the reader (one thread, e.g. a view polling at 30 Hz on the message
-      thread, or the renderer after each block) calls poll(), which takes the
-      copied samples out of the ring, runs the band filters on them and hands
-      out the goniometer points, then figures() and wholeStream().
-    The band filters run on the reader's side because their recursions cost
-    several cycles per sample, more than the audio thread's budget allows
-    for the whole measurement. Samples the ring cannot take while no reader
-    polls are dropped (the band filters then continue across the gap).
+      samples. It copies the output pairs and the gained input mid into a
+      single-producer single-consumer ring: plain copies and one product per
+      sample, no allocation, no lock;
+    - the reader (one thread: a view polling at 30 Hz on the message thread,
+      or the renderer after each block) calls poll(), which takes the frames
+      out of the ring, measures them and hands out the goniometer points,
+      then figures() and wholeStream().
+    The measuring is the reader's because it costs several nanoseconds per
+    sample (the band filters are recursions), far more than the audio thread
+    can spend on it; the copy is a few per cent of processBlock. Frames the
+    ring cannot take while nobody polls are dropped and counted; the figures
+    then continue as if the gap had not been there.
 
-    Figures the producer computes reach the reader through relaxed atomics;
-    no consistency between different figures is needed.
-
-    Integration: every figure is an exponential average of its mean squares
-    or products with a time constant of integrationSeconds, the usual
-    correlation-meter ballistics; wholeStream() gives the same figures over
-    everything measured since construction or reset().
+    Integration: every figure is an exponential average, per sample, of its
+    mean squares or products with a time constant of integrationSeconds (the
+    usual correlation-meter ballistics); wholeStream() gives the same figures
+    over every frame polled since construction or reset().
 */
 class vxStereoMeter
 {
 public:
     static constexpr float floorDb = -90.0f;           // the lowest level and mono-sum change reported
     static constexpr double integrationSeconds = 0.3;
-    static constexpr int ringFrames = 8192;            // output pairs the ring holds between polls
-    static constexpr int goniometerStride = 4;         // one goniometer point per this many pairs
+    static constexpr int ringFrames = 8192;            // frames the ring holds between polls (186 ms at 44.1 kHz)
+    static constexpr int goniometerStride = 4;         // one goniometer point per this many frames
 
     struct Pair { float left, right; };
 
@@ -57,17 +56,14 @@ public:
     vxStereoMeter (const vxStereoMeter&) = delete;
     vxStereoMeter& operator= (const vxStereoMeter&) = delete;
 
-    /** The rate the samples come at; any thread. The producer takes it on its
-        next call, the reader on its next poll. */
+    /** The rate the samples come at; any thread. The reader takes it on its
+        next poll. */
     void setSampleRate (double sampleRate) noexcept;
-
-    /** Forgets everything measured. Only while neither side runs. */
-    void reset() noexcept;
 
     //==============================================================================
     /** Producer. n output pairs (outLeft, outRight) and, for the mono-sum
         change, the input pairs the output was made from (inLeft, inRight,
-        the same time line) and the gain applied to them; both input
+        on the output's time line) and the gain applied to them; both input
         pointers null when there is no input to compare with.
 
         Mono-sum change, in dB: the level of d = (Lo + Ro)/2 - gain (Li + Ri)/2
@@ -76,44 +72,47 @@ public:
     void vxMeasure (const float* outLeft, const float* outRight,
                     const float* inLeft, const float* inRight, float gain, int n) noexcept;
 
+    /** Frames the ring could not take because the reader did not poll. Any thread. */
+    long long getDroppedFrames() const noexcept { return droppedFrames.load (std::memory_order_relaxed); }
+
     //==============================================================================
-    /** Reader. Takes the samples the producer copied since the last poll,
-        runs the band filters over them and writes up to maxPoints goniometer
-        points (output pairs, one in goniometerStride, oldest first) to
-        points; returns how many it wrote. points may be null with maxPoints 0. */
+    /** Reader. Measures the frames the producer copied since the last poll
+        and writes up to maxPoints goniometer points (output pairs, one in
+        goniometerStride, oldest first) to points; returns how many it wrote.
+        points may be null with maxPoints 0. Allocates nothing. */
     int poll (Pair* points, int maxPoints) noexcept;
+
+    /** Reader. Throws away the frames copied since the last poll without
+        measuring them; returns how many that was. */
+    int skipPending() noexcept;
 
     /** Reader. The figures now (exponential averages). */
     vxStereoFigures figures() const noexcept;
 
-    /** Reader. The figures over everything measured (the bands over what the
-        polls took). */
+    /** Reader. The figures over every frame polled. */
     vxStereoFigures wholeStream() const noexcept;
 
-    /** Pairs the ring could not take because the reader did not poll. */
-    long long getDroppedPairs() const noexcept { return droppedPairs.load (std::memory_order_relaxed); }
+    /** Reader. Forgets everything measured and the frames not yet polled. */
+    void reset() noexcept;
 
 private:
-    // The sums the producer keeps: products LL, RR, LR of the output, the
-    // mono-sum difference squared and its reference (see vxMeasure), and (in
-    // the totals only) the number of pairs.
-    enum { sumLL, sumRR, sumLR, sumDD, sumRef, sumCount, numSums };
+    // What the reader sums per frame: the output's products LL, RR, LR, the
+    // bands' squares (low, mid, high; left then right), the mono-sum
+    // difference squared and its reference (see vxMeasure).
+    enum { sumLL, sumRR, sumLR, sumLowL, sumLowR, sumMidL, sumMidR, sumHighL, sumHighR, sumDD, sumRef, numSums };
 
-    static vxStereoFigures figuresFrom (const double* sums, double count, bool hasReference, const double* bands);
+    static vxStereoFigures figuresFrom (const double* sums, double count, bool hasReference);
+    void designFilters (double rate) noexcept;
 
     // Producer side
     std::atomic<double> sampleRate { 44100.0 };
-    double smoothed[numSums] {};
-    double total[numSums] {};
-    bool referenceSeen = false;
-    std::atomic<double> publishedSmoothed[numSums] {};
-    std::atomic<double> publishedTotal[numSums] {};
-    std::atomic<bool> publishedReference { false };
-    std::atomic<long long> droppedPairs { 0 };
+    std::atomic<long long> droppedFrames { 0 };
+    float reference[512] {};                       // gain (Li + Ri) of one run, or NaN without an input
 
-    vxSpscRing<Pair> ring { (size_t) ringFrames };
+    // Output left, output right, reference.
+    vxSpscRing<3> ring { (size_t) ringFrames };
 
-    // Reader side: per channel (left, right) and band, the crossover state.
+    // Reader side.
     struct Biquad
     {
         double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
@@ -129,12 +128,13 @@ private:
         }
     };
 
-    void designBands (double rate) noexcept;
-
-    double bandRate = 0.0;
+    double filterRate = 0.0;
+    double averagingWeight = 0.0;                   // 1 - e^(-1 / (integrationSeconds * rate))
     Biquad lowPass[2][2], midHigh[2][2], midLow[2][2], highPass[2][2];   // [channel][section]
-    double bandSmoothed[6] {};                                           // low L, low R, mid L, mid R, high L, high R
-    double bandTotal[6] {};
+    double averaged[numSums] {};
+    double total[numSums] {};
+    double totalFrames = 0.0;
+    bool referenceSeen = false;
     int goniometerPhase = 0;
-    Pair scratch[512];
+    float scratch[3][512] {};
 };

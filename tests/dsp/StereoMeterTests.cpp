@@ -207,7 +207,7 @@ TEST (StereoMeter, GoniometerPointsAndDroppedPairs)
     for (int at = 0; at < n; at += 500)
         meter.vxMeasure (left.data() + at, right.data() + at, nullptr, nullptr, 1.0f, std::min (500, n - at));
 
-    EXPECT_EQ (meter.getDroppedPairs(), n - vxStereoMeter::ringFrames);
+    EXPECT_EQ (meter.getDroppedFrames(), n - vxStereoMeter::ringFrames);
 
     std::vector<vxStereoMeter::Pair> points (vxStereoMeter::ringFrames);
     const int got = meter.poll (points.data(), (int) points.size());
