@@ -9,6 +9,7 @@
 
 #include "vxDispatch.h"
 #include "vxRoraza.h"
+#include "vxStereoMeter.h"
 #include "oracle/OracleImager.h"
 
 #if VX_BENCH_PROCESSOR
@@ -351,6 +352,38 @@ static void createShape (benchmark::State& state, bool moving)
 BENCHMARK_CAPTURE (createShape, rebuild, true);
 BENCHMARK_CAPTURE (createShape, unchanged, false);
 
+// The stereo meter's audio-thread side as processBlock runs it: one run of
+// state.range(0) output pairs with the input pairs they were made from. The
+// ring is emptied, as a polling reader would, outside the timed part (every
+// time it would otherwise fill), so the producer always copies.
+static void stereoMeter (benchmark::State& state)
+{
+    const int n = (int) state.range (0);
+    vxStereoMeter meter;
+    const auto outLeft = noise ((size_t) n, 21u), outRight = noise ((size_t) n, 22u);
+    const auto inLeft = noise ((size_t) n, 23u), inRight = noise ((size_t) n, 24u);
+    const int runsPerRing = vxStereoMeter::ringFrames / n;
+    int runs = 0;
+
+    for (auto _ : state)
+    {
+        if (++runs == runsPerRing)
+        {
+            state.PauseTiming();
+            meter.skipPending();
+            runs = 0;
+            state.ResumeTiming();
+        }
+
+        meter.vxMeasure (outLeft.data(), outRight.data(), inLeft.data(), inRight.data(), 0.9f, n);
+        benchmark::ClobberMemory();
+    }
+
+    state.counters["ns_per_sample"] = benchmark::Counter ((double) state.iterations() * n,
+                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK (stereoMeter)->Arg (64)->Arg (512);
+
 //==============================================================================
 #if VX_BENCH_PROCESSOR
 namespace
@@ -629,6 +662,25 @@ namespace
             const double at64 = find (std::string ("processBlock/") + kind + "/64") / 64.0;
             const double at512 = find (std::string ("processBlock/") + kind + "/512") / 512.0;
             std::printf ("  %-10s %10.2f %10.2f %14.3f\n", kind, at64, at512, at512 > 0.0 ? at64 / at512 : 0.0);
+        }
+
+        // The meter runs inside processBlock: its share of processBlock,
+        // and of what processBlock would cost without it.
+        std::printf ("  %-10s", "meter");
+
+        for (int size : { 64, 512 })
+            std::printf (" %10.2f", find ("stereoMeter/" + std::to_string (size)) / size);
+
+        std::printf ("   (stereo meter, audio-thread side, included above)\n");
+
+        for (int size : { 64, 512 })
+        {
+            const double meter = find ("stereoMeter/" + std::to_string (size));
+            const double whole = find ("processBlock/static/" + std::to_string (size));
+
+            if (meter > 0.0 && whole > meter)
+                std::printf ("  meter at %3d: %.2f %% of processBlock (static), %.2f %% of processBlock without it\n",
+                             size, 100.0 * meter / whole, 100.0 * meter / (whole - meter));
         }
 
         const double many = find ("processBlockInstances/256") / (256.0 * 64.0);

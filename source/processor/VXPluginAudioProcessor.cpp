@@ -91,6 +91,7 @@ void VXPluginAudioProcessor::prepareToPlay (double sampleRate, int)
     // Nothing else is reset: the block phase and the engine carry on. The
     // next processing call takes the settings before its first sample.
     vxEffect::setSampleRate ((float) sampleRate);
+    stereoMeter.setSampleRate (sampleRate);
     armEngineUpdate();
 }
 
@@ -627,6 +628,10 @@ void VXPluginAudioProcessor::processSamples (juce::AudioBuffer<float>& buffer)
 
         for (int i = 0; i < n; ++i)
             toRight[i] = fromRight[i] * gain;
+
+        // The output is the input of 1024 samples earlier through the engine
+        // (or unchanged while bypassed): the older history block holds it.
+        stereoMeter.vxMeasure (toLeft, toRight, history2Left.data() + at, history2Right.data() + at, gain, n);
 
         blockPosition += n;
         done += n;

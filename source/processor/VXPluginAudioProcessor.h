@@ -5,6 +5,7 @@
 #include "VXHostNotifier.h"
 #include "VXParameterTable.h"
 #include "vxRoraza.h"
+#include "vxStereoMeter.h"
 
 #include <array>
 #include <atomic>
@@ -158,6 +159,11 @@ public:
     float getOutputGain() const noexcept       { return outputGain; }
     int getUpdateCounter() const noexcept      { return updateCounter; }
     int getBlockPosition() const noexcept      { return blockPosition; }
+    /** The measurement of the output's stereo image: processing feeds it
+        every output sample with the input it was made from (after input
+        select, 1024 samples earlier) and the gain applied; one reader (the
+        analysis view on the message thread, or a tool) polls it. */
+    vxStereoMeter& getStereoMeter() noexcept   { return stereoMeter; }
     /** The name of the program last selected, renamed or read. Not for the
         audio thread. */
     const juce::String& getCurrentProgramName() noexcept { catchUpProgramName(); return currentProgramName; }
@@ -229,6 +235,8 @@ private:
     std::vector<float> history2Left, history2Right;
 
     bool hostBypassActive = false; // audio thread only
+
+    vxStereoMeter stereoMeter;
 
     std::array<std::unique_ptr<ProgramSlot>, numPrograms> programs;
     juce::String factoryBankFile;

@@ -144,4 +144,80 @@ TEST (FactoryBank, EveryProgramSoundsSane)
     }
 }
 
+TEST (FactoryBank, MonoSumStaysAtTheFloorThroughEveryProgram)
+{
+    // A mono input through every factory program leaves the mono sum as it
+    // was (the two curves add up to two): the processor's stereo meter reads
+    // the floor. Independent noises on the two sides do move it, and the
+    // meter's correlation is the one computed here from the output.
+    const auto table = vxbank::readTable (VX_FACTORY_BANK_TABLE);
+    ASSERT_EQ (table.error, "");
+
+    std::mt19937 rng (9u);
+    std::normal_distribution<float> white (0.0f, 0.2f);
+    Stereo mono { std::vector<float> (66150), std::vector<float> (66150) };
+    float lowpass = 0.0f;
+
+    for (size_t i = 0; i < mono.left.size(); ++i)
+    {
+        lowpass = 0.9f * lowpass + 0.1f * white (rng);
+        mono.left[i] = mono.right[i] = lowpass * 3.0f + 0.3f * white (rng);
+    }
+
+    const auto stereo = noiseStereo (mono.left.size(), 10u);
+
+    // stream(), with the meter polled after every call as a view would.
+    const auto streamMeasured = [] (VXPluginAudioProcessor& p, const Stereo& in)
+    {
+        Stereo out { in.left, in.right };
+        juce::MidiBuffer midi;
+
+        for (size_t start = 0; start < in.left.size(); start += 441)
+        {
+            float* channels[] = { out.left.data() + start, out.right.data() + start };
+            juce::AudioBuffer<float> buffer (channels, 2, (int) std::min<size_t> (441, in.left.size() - start));
+            p.processBlock (buffer, midi);
+            p.getStereoMeter().poll (nullptr, 0);
+        }
+
+        return out;
+    };
+
+    for (int n = 0; n < table.namedPrograms; ++n)
+    {
+        const auto& name = table.programs[(size_t) n].name;
+        auto p = makeProcessor();
+        p->loadPresets (VX_FACTORY_BANK_FILE);
+        p->setCurrentProgram (n);
+        streamMeasured (*p, mono);
+
+        auto& meter = p->getStereoMeter();
+        EXPECT_EQ (meter.wholeStream().monoSumChangeDb, vxStereoMeter::floorDb) << name;
+        EXPECT_EQ (meter.figures().monoSumChangeDb, vxStereoMeter::floorDb) << name;
+
+        // Input select makes the engine's input mono, which the change is
+        // measured against; those programs keep any mono sum.
+        if (p->getLiveValue (vxparams::onOff) != 1.0f || p->getLiveValue (vxparams::leftOnOff) != 0.0f
+            || p->getLiveValue (vxparams::rightOnOff) != 0.0f)
+            continue;
+
+        auto q = makeProcessor();
+        q->loadPresets (VX_FACTORY_BANK_FILE);
+        q->setCurrentProgram (n);
+        const auto out = streamMeasured (*q, stereo);
+        const auto figures = q->getStereoMeter().wholeStream();
+        double ll = 0.0, rr = 0.0, lr = 0.0;
+
+        for (size_t i = 0; i < out.left.size(); ++i)
+        {
+            ll += (double) out.left[i] * out.left[i];
+            rr += (double) out.right[i] * out.right[i];
+            lr += (double) out.left[i] * out.right[i];
+        }
+
+        EXPECT_GT (figures.monoSumChangeDb, -60.0) << name << ": a stereo input's mono sum moves";
+        EXPECT_NEAR (figures.correlation, lr / std::sqrt (ll * rr), 1.0e-4) << name;
+    }
+}
+
 #endif

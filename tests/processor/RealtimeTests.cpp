@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <pthread.h>
 
@@ -49,7 +50,21 @@ TEST (Realtime, ProcessBlockNeitherAllocatesNorLocks)
         const auto counts = vxrt::stopCounting();
         ASSERT_EQ (counts.allocations, 0) << "call " << call;
         ASSERT_EQ (counts.locks, 0) << "call " << call;
+
+        // The stereo meter's reader, as the analysis view polls it, neither
+        // allocates nor locks either.
+        vxrt::startCounting();
+        vxStereoMeter::Pair points[256];
+        p->getStereoMeter().poll (points, 256);
+        const auto figures = p->getStereoMeter().figures();
+        const auto readerCounts = vxrt::stopCounting();
+        ASSERT_EQ (readerCounts.allocations, 0) << "call " << call;
+        ASSERT_EQ (readerCounts.locks, 0) << "call " << call;
+        ASSERT_TRUE (std::isfinite (figures.correlation));
     }
+
+    // The calls above were measured.
+    EXPECT_GT (p->getStereoMeter().wholeStream().midDb, vxStereoMeter::floorDb);
 }
 
 TEST (Realtime, TheCountersWork)

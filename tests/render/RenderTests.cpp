@@ -188,6 +188,16 @@ TEST (Renderer, CommandLinesAndTheirErrors)
         { { stereo, f.path ("p3.wav"), "--save-preset", f.path ("notes.txt/p.vxp") }, 1, "notes.txt/p.vxp: Not a directory", "p3.wav" },
         { { stereo, f.path ("p4.wav"), "--plot", f.path ("dir.wav") },         2, "its name must end in .png", "p4.wav" },
 
+        // The analysis: its JSON path is checked before any audio is written.
+        { { stereo, f.path ("a1.wav"), "--analyze-json", f.path ("no/such/a.json") }, 1, "no/such/a.json: no such folder", "a1.wav" },
+        { { stereo, "--analyze-json", f.path ("notes.txt/a.json") },         1, "notes.txt/a.json: Not a directory", nullptr },
+        { { stereo, f.path ("a2.wav"), "--analyze-json", f.path ("a2.wav") }, 2, "--analyze-json must not write to", "a2.wav" },
+        { { "--analyze" },                                                     2, "INPUT is needed", nullptr },
+        { { "--analyze", stereo, "--plot", f.path ("a3.png") },                2, "with INPUT alone nothing is rendered", "a3.png" },
+        { { "--out-dir", batch, "--analyze", stereo },                         2, "--analyze measures one file: it cannot be used with --out-dir", "batch" },
+        { { "--analyze", f.path ("missing.wav") },                             1, "no such file", nullptr },
+        { { "--help" },                                                        0, "--analyze-json FILE", nullptr },
+
         // Write errors name the system's reason.
         { { stereo, f.path ("notes.txt/w.wav") },                              1, "notes.txt/w.wav: Not a directory", nullptr },
         { { stereo, f.path ("dir.wav") },                                      1, "dir.wav: Is a directory", nullptr },
@@ -568,4 +578,100 @@ TEST (Renderer, BatchRendersEachFileAsASingleRenderDoesAndCarriesOnPastFailures)
     }
 
     EXPECT_EQ (f.folder.findChildFiles (juce::File::findFiles, true, ".*.partial").size(), 0);
+}
+
+namespace
+{
+    /** The JSON object --analyze-json wrote. */
+    juce::var readAnalysis (const juce::File& file)
+    {
+        return juce::JSON::parse (file.loadFileAsString());
+    }
+}
+
+TEST (Renderer, AnalyzeMeasuresTheInputAsItIs)
+{
+    // Three tones, one per band, each with its own left-right difference,
+    // and the figures of the same pairs from the meter in this process.
+    Fixture f;
+    const auto input = f.folder.getChildFile ("tilted.wav");
+    const double tilts[3] = { 4.0, -7.0, 1.5 }, tones[3] = { 60.0, 800.0, 6000.0 };
+    juce::AudioBuffer<float> signal (2, 96000);
+    signal.clear();
+
+    for (int b = 0; b < 3; ++b)
+        for (int i = 0; i < signal.getNumSamples(); ++i)
+        {
+            const double s = 0.2 * std::sin (2.0 * M_PI * tones[b] * i / 48000.0);
+            signal.addSample (0, i, (float) (s * std::pow (10.0, tilts[b] / 40.0)));
+            signal.addSample (1, i, (float) (s * std::pow (10.0, -tilts[b] / 40.0)));
+        }
+
+    Fixture::write (input, signal, 32);
+    const auto json = f.folder.getChildFile ("tilted.json");
+    const auto result = runRenderer ({ "--analyze", input.getFullPathName(), "--analyze-json", json.getFullPathName() });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_TRUE (result.output.contains ("mono-sum change               not measured")) << result.output;
+
+    const auto figures = readAnalysis (json);
+    ASSERT_TRUE (figures.isObject()) << json.loadFileAsString();
+    EXPECT_EQ ((int) figures["frames"], 96000);
+    EXPECT_TRUE (figures["monoSumChangeDb"].isVoid() || figures["monoSumChangeDb"].isUndefined()) << json.loadFileAsString();
+
+    const char* keys[3] = { "below150Hz", "from150HzTo2kHz", "above2kHz" };
+
+    for (int b = 0; b < 3; ++b)
+        EXPECT_NEAR ((double) figures["bandBalanceDb"][keys[b]], tilts[b], 0.5) << keys[b];
+
+    vxStereoMeter meter;
+    meter.setSampleRate (48000.0);
+    for (int at = 0; at < signal.getNumSamples(); at += 4096)
+    {
+        meter.vxMeasure (signal.getReadPointer (0, at), signal.getReadPointer (1, at), nullptr, nullptr, 1.0f,
+                         std::min (4096, signal.getNumSamples() - at));
+        meter.poll (nullptr, 0);
+    }
+    EXPECT_NEAR ((double) figures["correlation"], meter.wholeStream().correlation, 1.0e-4);
+    EXPECT_NEAR ((double) figures["midDb"], meter.wholeStream().midDb, 1.0e-3);
+    EXPECT_NEAR ((double) figures["sideDb"], meter.wholeStream().sideDb, 1.0e-3);
+}
+
+TEST (Renderer, AnalyzeAfterARenderKeepsMonoAtTheFloorThroughEveryFactoryProgram)
+{
+    // Mono noise through each factory program: the mono-sum change of the
+    // output stays at the floor. The figures are those of the frames written:
+    // the output file measured as an input reads the same.
+    Fixture f;
+    const auto input = f.folder.getChildFile ("noise.wav");
+    juce::AudioBuffer<float> noise (1, 24000);
+    juce::Random random (4);
+
+    for (int i = 0; i < noise.getNumSamples(); ++i)
+        noise.setSample (0, i, 0.5f * (random.nextFloat() - 0.5f));
+
+    Fixture::write (input, noise, 32);
+
+    for (int program = 0; program < 27; ++program)
+    {
+        SCOPED_TRACE ("program " + std::to_string (program));
+        const auto out = f.folder.getChildFile ("out.wav"), json = f.folder.getChildFile ("out.json");
+        const auto result = runRenderer ({ input.getFullPathName(), out.getFullPathName(), "--bank", VX_FACTORY_BANK_FILE,
+                                           "--program", juce::String (program), "--analyze", "--analyze-json", json.getFullPathName(), "--quiet" });
+        ASSERT_EQ (result.exitCode, 0) << result.output;
+        EXPECT_TRUE (result.output.contains ("mono-safe")) << result.output;
+
+        const auto figures = readAnalysis (json);
+        EXPECT_EQ ((double) figures["monoSumChangeDb"], (double) vxStereoMeter::floorDb);
+        EXPECT_TRUE ((bool) figures["monoSumAtFloor"]);
+
+        const auto again = f.folder.getChildFile ("again.json");
+        ASSERT_EQ (runRenderer ({ "--analyze-json", again.getFullPathName(), out.getFullPathName() }).exitCode, 0);
+        const auto measured = readAnalysis (again);
+
+        for (const char* key : { "correlation", "midDb", "sideDb" })
+            EXPECT_NEAR ((double) figures[key], (double) measured[key], 2.0e-4) << key;
+
+        for (const char* key : { "below150Hz", "from150HzTo2kHz", "above2kHz" })
+            EXPECT_NEAR ((double) figures["bandBalanceDb"][key], (double) measured["bandBalanceDb"][key], 2.0e-4) << key;
+    }
 }

@@ -188,7 +188,7 @@ juce::String extensionForFormatName (const juce::String& name)
 }
 
 RenderReport renderFile (const RenderSettings& settings, const juce::File& inputFile, const juce::File& outputFile,
-                         PendingFile* plot, RenderProgress* progress)
+                         PendingFile* plot, RenderProgress* progress, RenderAnalysis* analysis)
 {
     ProgressShare share (progress);
     const auto inputName = inputFile.getFullPathName();
@@ -322,12 +322,27 @@ RenderReport renderFile (const RenderSettings& settings, const juce::File& input
             readPosition += toRead;
         }
 
-        processor->processBlock (buffer, midi);
+        // The last call stops where the output file ends (the processor's
+        // output does not depend on how its calls are cut), so that the
+        // stereo meter sees exactly the frames written.
+        const auto wanted = std::min<juce::int64> (block, length - written + latency - skipped);
+        juce::AudioBuffer<float> call (buffer.getArrayOfWritePointers(), 2, (int) std::max<juce::int64> (wanted, 0));
+        processor->processBlock (call, midi);
         processed = true;
 
         // Drop the latency at the start; stop at the input's length.
         const int start = (int) std::min<juce::int64> (block, std::max<juce::int64> (0, latency - skipped));
         skipped += start;
+
+        if (analysis != nullptr)
+        {
+            // A call whose output is all latency is not measured (the
+            // latency is a whole number of blocks).
+            if (start == block)
+                processor->getStereoMeter().reset();
+            else
+                processor->getStereoMeter().poll (nullptr, 0);
+        }
         const int count = (int) std::min<juce::int64> (block - start, length - written);
 
         if (count > 0)
@@ -361,6 +376,13 @@ RenderReport renderFile (const RenderSettings& settings, const juce::File& input
 
     writer.reset(); // writes the final header
     output.commit();
+
+    if (analysis != nullptr)
+    {
+        auto& meter = processor->getStereoMeter();
+        meter.poll (nullptr, 0);
+        *analysis = { meter.wholeStream(), written, rate };
+    }
 
     if (plot != nullptr)
     {

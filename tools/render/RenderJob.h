@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RenderPendingFile.h"
+#include "vxStereoMeter.h"
 
 #include <juce_core/juce_core.h>
 
@@ -47,15 +48,26 @@ struct RenderReport
     double sampleRate = 0.0;
 };
 
+/** Whole-file figures of the stereo image: of a render's output, or of an
+    input as it is (then without the mono-sum change). */
+struct RenderAnalysis
+{
+    vxStereoFigures figures;
+    juce::int64 frames = 0;
+    double sampleRate = 0.0;
+};
+
 /** Renders input into output (format by its extension) with a new processor,
     aligned with the input and of the same length; draws the plot into
     `plot` when it is given. The output is complete or absent: it is
     written under a temporary name and moved into place at the end. A WAV or
     AIFF input shorter than its header claims is rendered for the frames it
     holds (RenderReport::missingFrames says how many are not). Reports the
-    part of the file done to `progress` when it is given. Throws RenderError. */
+    part of the file done to `progress` when it is given. With `analysis`,
+    fills it with the figures of the output as written, measured by the
+    processor's stereo meter. Throws RenderError. */
 RenderReport renderFile (const RenderSettings& settings, const juce::File& input, const juce::File& output,
-                         PendingFile* plot, RenderProgress* progress);
+                         PendingFile* plot, RenderProgress* progress, RenderAnalysis* analysis = nullptr);
 
 /** The file extension (".wav", ".aiff", ".flac") of a format the renderer
     writes, by its name ("wav", "aiff", "aif", "flac"); empty if unknown. */

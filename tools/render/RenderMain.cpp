@@ -6,6 +6,7 @@
 // file that cannot be read or written); every file is written under a
 // temporary name and moved into place only when complete.
 
+#include "RenderAnalysis.h"
 #include "RenderBatch.h"
 #include "RenderJob.h"
 #include "RenderProgress.h"
@@ -39,6 +40,7 @@ namespace
 {
     constexpr const char* usageText =
         "usage: vx-zavazi-render INPUT OUTPUT [options]\n"
+        "       vx-zavazi-render --analyze [--analyze-json FILE] [--channels L,R] INPUT\n"
         "       vx-zavazi-render --out-dir DIR [-j N] [--format " VX_RENDER_FORMAT_CHOICES "] [options] INPUT...\n"
         "       vx-zavazi-render --list-programs [--bank FILE]\n"
         "       vx-zavazi-render --list-parameters\n"
@@ -65,6 +67,12 @@ namespace
         "                      (counted from 1; one number feeds both); needed for more than two\n"
         "  --save-preset FILE  write the resulting settings as a preset file\n"
         "  --plot FILE.png     draw the gain curves and the output's long-term spectra\n"
+        "  --analyze           print the stereo image of the whole output after the render: correlation,\n"
+        "                      mid and side levels, the mono-sum change against the input (at the\n"
+        "                      floor, -90 dB, when the mono sum is kept: mono-safe) and the L-R balance\n"
+        "                      below 150 Hz, from 150 Hz to 2 kHz and above 2 kHz; with INPUT alone,\n"
+        "                      nothing is rendered and the input is measured as it is\n"
+        "  --analyze-json FILE write the same figures as JSON to FILE (with or without --analyze)\n"
         "  --out-dir DIR       render every INPUT into DIR (made if missing), same base names\n"
         "  --format F          with --out-dir: write " VX_RENDER_FORMAT_WORDS " (default: each input's own)\n"
         "  -j N, --jobs N      with --out-dir: render N files at once (default: the number of cores)\n"
@@ -84,13 +92,17 @@ namespace
 
     struct Options
     {
-        juce::String bank, preset, savePreset, plot, outDir, format;
+        juce::String bank, preset, savePreset, plot, outDir, format, analyzeJson;
         juce::StringArray files;
         std::optional<int> program;
         std::vector<std::pair<int, float>> parameters;
         std::vector<int> channels;
         int jobs = std::max (1, (int) std::thread::hardware_concurrency());
         bool listPrograms = false, listParameters = false, quiet = false, help = false, version = false;
+        bool analyze = false;
+
+        bool analyzes() const { return analyze || analyzeJson.isNotEmpty(); }
+        bool measuresInputOnly() const { return analyzes() && outDir.isEmpty() && files.size() == 1; }
     };
 
     [[noreturn]] void usageError (const juce::String& message)
@@ -158,6 +170,8 @@ namespace
             else if (arg == "--preset")                o.preset = value();
             else if (arg == "--save-preset")           o.savePreset = value();
             else if (arg == "--plot")                  o.plot = value();
+            else if (arg == "--analyze")               o.analyze = true;
+            else if (arg == "--analyze-json")          o.analyzeJson = value();
             else if (arg == "--out-dir")               o.outDir = value();
             else if (arg == "--format")
             {
@@ -240,15 +254,29 @@ namespace
 
             if (o.plot.isNotEmpty())
                 usageError ("--plot draws one render: it cannot be used with --out-dir");
+
+            if (o.analyzes())
+                usageError ("--analyze measures one file: it cannot be used with --out-dir");
+        }
+        else if (o.measuresInputOnly())
+        {
+            if (o.plot.isNotEmpty())
+                usageError ("--plot draws a render: with INPUT alone nothing is rendered (give an OUTPUT)");
         }
         else
         {
             if (o.files.size() != 2)
-                usageError (o.files.size() < 2 ? "INPUT and OUTPUT are needed" : "too many file names (use --out-dir DIR for many inputs)");
+                usageError (o.files.size() < 2 ? juce::String (o.analyzes() ? "INPUT is needed" : "INPUT and OUTPUT are needed")
+                                               : "too many file names (use --out-dir DIR for many inputs)");
 
             if (o.format.isNotEmpty())
                 usageError ("--format goes with --out-dir; a single OUTPUT's extension names its format");
         }
+
+        if (o.analyzeJson.isNotEmpty())
+            for (const auto& name : o.files)
+                if (juce::File::getCurrentWorkingDirectory().getChildFile (name) == juce::File::getCurrentWorkingDirectory().getChildFile (o.analyzeJson))
+                    usageError ("--analyze-json must not write to " + name + ", an audio file of this command");
 
         if (o.plot.isNotEmpty() && ! o.plot.endsWithIgnoreCase (".png"))
             usageError ("--plot writes a PNG file: its name must end in .png, not \"" + o.plot + "\"");
@@ -330,22 +358,58 @@ namespace
         file.commit();
     }
 
+    /** Prints the table (with --analyze) and writes the JSON file (with
+        --analyze-json, opened before any work was done). */
+    void reportAnalysis (const Options& o, const RenderAnalysis& analysis, const juce::File& measured, std::optional<PendingFile>& json)
+    {
+        if (o.analyze)
+            std::fputs (analysisTable (analysis, measured.getFullPathName()).toRawUTF8(), stdout);
+
+        if (json)
+        {
+            const auto text = analysisJson (analysis, measured.getFullPathName());
+
+            if (! json->stream().writeText (text, false, false, nullptr))
+                json->throwIfFailed();
+
+            json->commit();
+        }
+    }
+
+    int analyzeOne (const Options& o)
+    {
+        const auto settings = settingsFrom (o);
+        std::optional<PendingFile> json;
+
+        if (o.analyzeJson.isNotEmpty())
+            json.emplace (fileFromArgument (o.analyzeJson));
+
+        const auto input = fileFromArgument (o.files[0]);
+        reportAnalysis (o, analyzeFile (settings, input), input, json);
+        return 0;
+    }
+
     int renderOne (const Options& o)
     {
         const auto settings = settingsFrom (o);
         makeProcessor (settings); // the bank and program are there before any file is touched
 
-        std::optional<PendingFile> plot, preset;
+        std::optional<PendingFile> plot, preset, json;
 
         if (o.plot.isNotEmpty())
             plot.emplace (fileFromArgument (o.plot));
+
+        if (o.analyzeJson.isNotEmpty())
+            json.emplace (fileFromArgument (o.analyzeJson));
 
         if (o.savePreset.isNotEmpty())
             preset.emplace (fileFromArgument (o.savePreset));
 
         RenderProgress progress (! o.quiet && isatty (2), 1);
         const auto input = fileFromArgument (o.files[0]);
-        const auto report = renderFile (settings, input, fileFromArgument (o.files[1]), plot ? &*plot : nullptr, &progress);
+        const auto output = fileFromArgument (o.files[1]);
+        RenderAnalysis analysis;
+        const auto report = renderFile (settings, input, output, plot ? &*plot : nullptr, &progress, o.analyzes() ? &analysis : nullptr);
 
         if (report.missingFrames > 0)
             progress.printLine ("vx-zavazi-render: warning: " + input.getFullPathName() + " is truncated: "
@@ -354,6 +418,9 @@ namespace
 
         if (preset)
             savePreset (*preset, settings);
+
+        if (o.analyzes())
+            reportAnalysis (o, analysis, output, json);
 
         return 0;
     }
@@ -433,6 +500,9 @@ namespace
             listPrograms (o);
             return 0;
         }
+
+        if (o.measuresInputOnly())
+            return analyzeOne (o);
 
         return o.outDir.isNotEmpty() ? renderMany (o) : renderOne (o);
     }

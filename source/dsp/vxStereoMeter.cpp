@@ -1,0 +1,226 @@
+#include "vxStereoMeter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <limits>
+
+namespace
+{
+    constexpr double lowEdgeHz = 150.0;
+    constexpr double highEdgeHz = 2000.0;
+
+    double levelDb (double meanSquare)
+    {
+        if (! (meanSquare > 0.0))
+            return (double) vxStereoMeter::floorDb;
+
+        return std::clamp (10.0 * std::log10 (meanSquare), (double) vxStereoMeter::floorDb, (double) -vxStereoMeter::floorDb);
+    }
+}
+
+vxStereoMeter::vxStereoMeter()
+{
+    designFilters (sampleRate.load());
+}
+
+void vxStereoMeter::setSampleRate (double rate) noexcept
+{
+    if (rate > 0.0)
+        sampleRate.store (rate, std::memory_order_relaxed);
+}
+
+//==============================================================================
+void vxStereoMeter::vxMeasure (const float* outLeft, const float* outRight,
+                               const float* inLeft, const float* inRight, float gain, int n) noexcept
+{
+    const bool hasReference = inLeft != nullptr && inRight != nullptr;
+
+    for (int start = 0; start < n; start += (int) std::size (reference))
+    {
+        const int count = std::min ((int) std::size (reference), n - start);
+
+        // Twice the input mid times the gain; the reader compares it with
+        // Lo + Ro, so both sides of the difference carry the same factor 2.
+        if (hasReference)
+        {
+            for (int i = 0; i < count; ++i)
+                reference[i] = gain * (inLeft[start + i] + inRight[start + i]);
+        }
+        else
+        {
+            std::fill_n (reference, count, std::numeric_limits<float>::quiet_NaN());
+        }
+
+        const float* const sources[3] = { outLeft + start, outRight + start, reference };
+        const auto pushed = ring.push (sources, (size_t) count);
+
+        if (pushed < (size_t) count)
+            droppedFrames.fetch_add ((long long) ((size_t) count - pushed), std::memory_order_relaxed);
+    }
+}
+
+//==============================================================================
+void vxStereoMeter::designFilters (double rate) noexcept
+{
+    filterRate = rate;
+    averagingWeight = 1.0 - std::exp (-1.0 / (integrationSeconds * rate));
+
+    // Linkwitz-Riley crossovers of the fourth order: two equal second-order
+    // Butterworth sections (Q = 1/sqrt 2) each, by the bilinear transform
+    // with prewarping. Low band: low-pass at 150 Hz; high band: high-pass at
+    // 2 kHz; middle band: high-pass at 150 Hz, then low-pass at 2 kHz.
+    const auto design = [rate] (double hz, bool isHighPass)
+    {
+        Biquad q;
+        const double w0 = 2.0 * 3.14159265358979323846 * std::min (hz, 0.45 * rate) / rate;
+        const double cosw = std::cos (w0);
+        const double alpha = std::sin (w0) / (2.0 * std::sqrt (0.5));
+        const double a0 = 1.0 + alpha;
+        const double b = isHighPass ? (1.0 + cosw) / 2.0 : (1.0 - cosw) / 2.0;
+        q.b0 = b / a0;
+        q.b1 = (isHighPass ? -2.0 * b : 2.0 * b) / a0;
+        q.b2 = b / a0;
+        q.a1 = -2.0 * cosw / a0;
+        q.a2 = (1.0 - alpha) / a0;
+        return q;
+    };
+
+    for (int c = 0; c < 2; ++c)
+    {
+        for (int s = 0; s < 2; ++s)
+        {
+            lowPass[c][s] = design (lowEdgeHz, false);
+            midHigh[c][s] = design (lowEdgeHz, true);
+            midLow[c][s] = design (highEdgeHz, false);
+            highPass[c][s] = design (highEdgeHz, true);
+        }
+    }
+}
+
+int vxStereoMeter::poll (Pair* points, int maxPoints) noexcept
+{
+    const double rate = sampleRate.load (std::memory_order_relaxed);
+
+    if (rate != filterRate)
+        designFilters (rate);
+
+    float* const destinations[3] = { scratch[0], scratch[1], scratch[2] };
+    int written = 0;
+
+    while (const auto got = (int) ring.pop (destinations, std::size (scratch[0])))
+    {
+        for (int i = 0; i < got; ++i)
+        {
+            const float lo = scratch[0][i], ro = scratch[1][i], ref = scratch[2][i];
+            double x[numSums];
+            x[sumLL] = (double) lo * lo;
+            x[sumRR] = (double) ro * ro;
+            x[sumLR] = (double) lo * ro;
+
+            for (int c = 0; c < 2; ++c)
+            {
+                const double v = c == 0 ? (double) lo : (double) ro;
+                const double low = lowPass[c][1].process (lowPass[c][0].process (v));
+                const double mid = midLow[c][1].process (midLow[c][0].process (midHigh[c][1].process (midHigh[c][0].process (v))));
+                const double high = highPass[c][1].process (highPass[c][0].process (v));
+                x[sumLowL + c] = low * low;
+                x[sumMidL + c] = mid * mid;
+                x[sumHighL + c] = high * high;
+            }
+
+            // d = (Lo + Ro) - gain (Li + Ri), in single precision as the
+            // output was made; a frame without an input leaves both at 0.
+            const bool compared = ! std::isnan (ref);
+            const float d = compared ? (lo + ro) - ref : 0.0f;
+            x[sumDD] = (double) d * d;
+            x[sumRef] = compared ? (double) ref * ref : 0.0;
+            referenceSeen = referenceSeen || compared;
+
+            // Exponential average, per sample: a += w (x - a).
+            for (int k = 0; k < numSums; ++k)
+            {
+                averaged[k] += averagingWeight * (x[k] - averaged[k]);
+                total[k] += x[k];
+            }
+
+            if (goniometerPhase == 0 && written < maxPoints)
+                points[written++] = { lo, ro };
+
+            goniometerPhase = (goniometerPhase + 1) % goniometerStride;
+        }
+
+        totalFrames += got;
+    }
+
+    return written;
+}
+
+int vxStereoMeter::skipPending() noexcept
+{
+    float* const destinations[3] = { scratch[0], scratch[1], scratch[2] };
+    int skipped = 0;
+
+    while (const auto got = (int) ring.pop (destinations, std::size (scratch[0])))
+        skipped += got;
+
+    return skipped;
+}
+
+void vxStereoMeter::reset() noexcept
+{
+    skipPending();
+    std::fill (std::begin (averaged), std::end (averaged), 0.0);
+    std::fill (std::begin (total), std::end (total), 0.0);
+    totalFrames = 0.0;
+    referenceSeen = false;
+    goniometerPhase = 0;
+    droppedFrames.store (0, std::memory_order_relaxed);
+    designFilters (sampleRate.load (std::memory_order_relaxed));
+}
+
+//==============================================================================
+vxStereoFigures vxStereoMeter::figuresFrom (const double* sums, double count, bool hasReference)
+{
+    vxStereoFigures f;
+    const double ll = sums[sumLL], rr = sums[sumRR], lr = sums[sumLR];
+    const double n = count > 0.0 ? count : 1.0;
+
+    f.correlation = (ll > 0.0 && rr > 0.0) ? (float) std::clamp (lr / std::sqrt (ll * rr), -1.0, 1.0) : 0.0f;
+
+    // ((L + R) / 2)^2 = (LL + 2 LR + RR) / 4, and the side's with -2 LR.
+    f.midDb = (float) levelDb ((ll + 2.0 * lr + rr) / (4.0 * n));
+    f.sideDb = (float) levelDb ((ll - 2.0 * lr + rr) / (4.0 * n));
+
+    if (! hasReference)
+        f.monoSumChangeDb = std::numeric_limits<float>::quiet_NaN();
+    else if (sums[sumRef] > 0.0)
+        f.monoSumChangeDb = (float) levelDb (sums[sumDD] / sums[sumRef]);
+    else
+        f.monoSumChangeDb = sums[sumDD] > 0.0 ? -floorDb : floorDb;
+
+    // Band balance, clamped to +-90 dB; a band silent on both sides is balanced.
+    for (int b = 0; b < 3; ++b)
+    {
+        const double left = sums[sumLowL + 2 * b], right = sums[sumLowR + 2 * b];
+        constexpr double silent = 1.0e-30;
+
+        if (left <= silent && right <= silent)
+            f.bandBalanceDb[b] = 0.0f;
+        else
+            f.bandBalanceDb[b] = (float) std::clamp (10.0 * std::log10 (std::max (left, silent) / std::max (right, silent)),
+                                                     (double) floorDb, (double) -floorDb);
+    }
+
+    return f;
+}
+
+vxStereoFigures vxStereoMeter::figures() const noexcept
+{
+    return figuresFrom (averaged, 1.0, referenceSeen);
+}
+
+vxStereoFigures vxStereoMeter::wholeStream() const noexcept
+{
+    return figuresFrom (total, totalFrames, referenceSeen);
+}

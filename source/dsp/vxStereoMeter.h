@@ -1,0 +1,140 @@
+#pragma once
+
+#include "vxSpscRing.h"
+
+#include <atomic>
+
+/** What the stereo meter reports. Levels are mean squares in dB relative to a
+    full-scale 1.0 (a full-scale sine reads -3.01 dB); silence reads floorDb. */
+struct vxStereoFigures
+{
+    float correlation = 0.0f;       // -1..+1 (0 for silence)
+    float midDb = 0.0f;             // level of (L + R) / 2
+    float sideDb = 0.0f;            // level of (L - R) / 2
+    float monoSumChangeDb = 0.0f;   // see vxStereoMeter; NaN when no input was given
+    float bandBalanceDb[3] {};      // L level - R level below 150 Hz, 150 Hz..2 kHz, above 2 kHz
+};
+
+/**
+    Watches a stereo output and says what it does to the image: correlation,
+    mid and side levels, the mono-sum change against the input, the left-right
+    balance in three bands, and a stream of sample pairs for a goniometer.
+
+    Two sides, one thread each:
+    - the producer (the audio thread) calls vxMeasure() on each run of output
+      samples. It copies the output pairs and the gained input mid into a
+      single-producer single-consumer ring: plain copies and one product per
+      sample, no allocation, no lock;
+    - the reader (one thread: a view polling at 30 Hz on the message thread,
+      or the renderer after each block) calls poll(), which takes the frames
+      out of the ring, measures them and hands out the goniometer points,
+      then figures() and wholeStream().
+    The measuring is the reader's because it costs several nanoseconds per
+    sample (the band filters are recursions), far more than the audio thread
+    can spend on it; the copy is a few per cent of processBlock. Frames the
+    ring cannot take while nobody polls are dropped and counted; the figures
+    then continue as if the gap had not been there.
+
+    Integration: every figure is an exponential average, per sample, of its
+    mean squares or products with a time constant of integrationSeconds (the
+    usual correlation-meter ballistics); wholeStream() gives the same figures
+    over every frame polled since construction or reset().
+*/
+class vxStereoMeter
+{
+public:
+    static constexpr float floorDb = -90.0f;           // the lowest level and mono-sum change reported
+    static constexpr double integrationSeconds = 0.3;
+    static constexpr int ringFrames = 8192;            // frames the ring holds between polls (186 ms at 44.1 kHz)
+    static constexpr int goniometerStride = 4;         // one goniometer point per this many frames
+
+    struct Pair { float left, right; };
+
+    /** Allocates the ring. Not for the audio thread. */
+    vxStereoMeter();
+
+    vxStereoMeter (const vxStereoMeter&) = delete;
+    vxStereoMeter& operator= (const vxStereoMeter&) = delete;
+
+    /** The rate the samples come at; any thread. The reader takes it on its
+        next poll. */
+    void setSampleRate (double sampleRate) noexcept;
+
+    //==============================================================================
+    /** Producer. n output pairs (outLeft, outRight) and, for the mono-sum
+        change, the input pairs the output was made from (inLeft, inRight,
+        on the output's time line) and the gain applied to them; both input
+        pointers null when there is no input to compare with.
+
+        Mono-sum change, in dB: the level of d = (Lo + Ro)/2 - gain (Li + Ri)/2
+        relative to the level of gain (Li + Ri)/2. An imager whose two curves
+        add up to two leaves d at rounding noise, which reads floorDb. */
+    void vxMeasure (const float* outLeft, const float* outRight,
+                    const float* inLeft, const float* inRight, float gain, int n) noexcept;
+
+    /** Frames the ring could not take because the reader did not poll. Any thread. */
+    long long getDroppedFrames() const noexcept { return droppedFrames.load (std::memory_order_relaxed); }
+
+    //==============================================================================
+    /** Reader. Measures the frames the producer copied since the last poll
+        and writes up to maxPoints goniometer points (output pairs, one in
+        goniometerStride, oldest first) to points; returns how many it wrote.
+        points may be null with maxPoints 0. Allocates nothing. */
+    int poll (Pair* points, int maxPoints) noexcept;
+
+    /** Reader. Throws away the frames copied since the last poll without
+        measuring them; returns how many that was. */
+    int skipPending() noexcept;
+
+    /** Reader. The figures now (exponential averages). */
+    vxStereoFigures figures() const noexcept;
+
+    /** Reader. The figures over every frame polled. */
+    vxStereoFigures wholeStream() const noexcept;
+
+    /** Reader. Forgets everything measured and the frames not yet polled. */
+    void reset() noexcept;
+
+private:
+    // What the reader sums per frame: the output's products LL, RR, LR, the
+    // bands' squares (low, mid, high; left then right), the mono-sum
+    // difference squared and its reference (see vxMeasure).
+    enum { sumLL, sumRR, sumLR, sumLowL, sumLowR, sumMidL, sumMidR, sumHighL, sumHighR, sumDD, sumRef, numSums };
+
+    static vxStereoFigures figuresFrom (const double* sums, double count, bool hasReference);
+    void designFilters (double rate) noexcept;
+
+    // Producer side
+    std::atomic<double> sampleRate { 44100.0 };
+    std::atomic<long long> droppedFrames { 0 };
+    float reference[512] {};                       // gain (Li + Ri) of one run, or NaN without an input
+
+    // Output left, output right, reference.
+    vxSpscRing<3> ring { (size_t) ringFrames };
+
+    // Reader side.
+    struct Biquad
+    {
+        double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0;
+        double s1 = 0, s2 = 0;
+
+        // Transposed direct form II: y = b0 x + s1; s1 = b1 x - a1 y + s2; s2 = b2 x - a2 y
+        double process (double x) noexcept
+        {
+            const double y = b0 * x + s1;
+            s1 = b1 * x - a1 * y + s2;
+            s2 = b2 * x - a2 * y;
+            return y;
+        }
+    };
+
+    double filterRate = 0.0;
+    double averagingWeight = 0.0;                   // 1 - e^(-1 / (integrationSeconds * rate))
+    Biquad lowPass[2][2], midHigh[2][2], midLow[2][2], highPass[2][2];   // [channel][section]
+    double averaged[numSums] {};
+    double total[numSums] {};
+    double totalFrames = 0.0;
+    bool referenceSeen = false;
+    int goniometerPhase = 0;
+    float scratch[3][512] {};
+};

@@ -1,0 +1,223 @@
+#include "vxStereoMeter.h"
+#include "DspTestHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace
+{
+    constexpr double rate = 44100.0;
+    constexpr double twoPi = 2.0 * M_PI;
+
+    std::vector<float> sine (size_t length, double hz, double amplitude)
+    {
+        std::vector<float> v (length);
+
+        for (size_t i = 0; i < length; ++i)
+            v[i] = (float) (amplitude * std::sin (twoPi * hz * (double) i / rate));
+
+        return v;
+    }
+
+    std::vector<float> scaled (const std::vector<float>& x, float factor)
+    {
+        std::vector<float> v (x);
+
+        for (auto& s : v)
+            s *= factor;
+
+        return v;
+    }
+
+    /** Feeds the pairs in runs of an odd length (as hosts cut them), polling
+        after every run as a reader would; the input pointers may be null. */
+    void feed (vxStereoMeter& meter, const std::vector<float>& left, const std::vector<float>& right,
+               const float* inLeft = nullptr, const float* inRight = nullptr, float gain = 1.0f)
+    {
+        constexpr int run = 317;
+
+        for (size_t at = 0; at < left.size(); at += run)
+        {
+            const int n = (int) std::min<size_t> (run, left.size() - at);
+            meter.vxMeasure (left.data() + at, right.data() + at,
+                             inLeft != nullptr ? inLeft + at : nullptr, inRight != nullptr ? inRight + at : nullptr, gain, n);
+            meter.poll (nullptr, 0);
+        }
+    }
+
+    double dB (double meanSquare) { return 10.0 * std::log10 (meanSquare); }
+}
+
+// Correlation and mid and side levels of pairs with a known relation, from the
+// exponential averages after 2 s (about seven time constants) and over the
+// whole stream. Two independent noises: the averaged product of N
+// independent pairs has a relative spread of 1/sqrt N, and an exponential
+// average of time constant tau weighs like N = 2 tau fs = 26460 pairs, so
+// 0.0061; the tolerance is five times that. The whole stream (88200 pairs)
+// is tighter still. The mean square of uniform noise spreads by
+// sqrt (0.8 / N) relative, 0.024 dB for the average: 0.15 dB allowed.
+TEST (StereoMeter, CorrelationAndLevelsOfKnownPairs)
+{
+    const size_t length = 2 * (size_t) rate;
+    const auto tone = sine (length, 997.0, 0.5);       // mean square 0.125
+    const auto noiseA = vxtest::noise (length, 1u);    // uniform: mean square 1/3
+    const auto noiseB = vxtest::noise (length, 2u);
+    const std::vector<float> silence (length, 0.0f);
+    const double floor = vxStereoMeter::floorDb;
+
+    struct Row
+    {
+        std::string what;
+        const std::vector<float> left, right;
+        double correlation, tolerance, midDb, sideDb, levelTolerance;
+    };
+
+    const Row rows[] = {
+        { "mono tone",               tone, tone,             1.0,  1.0e-6, dB (0.125), floor, 0.01 },
+        { "polarity-inverted tone",  tone, scaled (tone, -1.0f), -1.0, 1.0e-6, floor, dB (0.125), 0.01 },
+        { "independent noises",      noiseA, noiseB,         0.0,  0.031,  dB (1.0 / 6.0), dB (1.0 / 6.0), 0.15 },
+        { "left only",               tone, silence,          0.0,  0.0,    dB (0.125 / 4.0), dB (0.125 / 4.0), 0.01 },
+        { "silence",                 silence, silence,       0.0,  0.0,    floor, floor, 0.0 },
+    };
+
+    for (const auto& row : rows)
+    {
+        vxStereoMeter meter;
+        meter.setSampleRate (rate);
+        feed (meter, row.left, row.right);
+
+        for (const auto& [which, f] : { std::pair { "averaged", meter.figures() }, std::pair { "whole stream", meter.wholeStream() } })
+        {
+            SCOPED_TRACE (row.what + ", " + which);
+            EXPECT_NEAR (f.correlation, row.correlation, row.tolerance);
+            EXPECT_NEAR (f.midDb, row.midDb, row.levelTolerance);
+            EXPECT_NEAR (f.sideDb, row.sideDb, row.levelTolerance);
+            EXPECT_TRUE (std::isnan (f.monoSumChangeDb)) << "no input was given";
+        }
+    }
+}
+
+// The mono-sum change against the input: an output that moves a mono input
+// between the sides but keeps their sum reads the floor, whatever the gain;
+// an output whose mid is the input's times (1 + c) reads 20 log10 |c|.
+TEST (StereoMeter, MonoSumChange)
+{
+    const size_t length = (size_t) rate;
+    const auto x = vxtest::noise (length, 3u);
+
+    struct Row
+    {
+        std::string what;
+        float gain;
+        std::function<std::pair<float, float> (float, size_t)> output;   // from the input sample and its index
+        double expectedDb;
+    };
+
+    const Row rows[] = {
+        { "passed through",              1.0f,  [] (float s, size_t) { return std::pair { s, s }; }, vxStereoMeter::floorDb },
+        { "panned, sum kept",            0.5f,  [] (float s, size_t) { return std::pair { 0.5f * s * 1.5f, 0.5f * s * 0.5f }; }, vxStereoMeter::floorDb },
+        { "moved per sample, sum kept",  1.41f, [] (float s, size_t i) { const float h = (float) (i % 7) / 7.0f;
+                                                                      return std::pair { 1.41f * s * (1.0f + h), 1.41f * s * (1.0f - h) }; },
+                                                                      vxStereoMeter::floorDb },
+        { "mid up by 10 %",              1.0f,  [] (float s, size_t) { return std::pair { 1.1f * s, 1.1f * s }; }, 20.0 * std::log10 (0.1) },
+        { "one side lost",               1.0f,  [] (float s, size_t) { return std::pair { s, 0.0f }; }, 20.0 * std::log10 (0.5) },
+        { "polarity of one side flipped", 0.7f, [] (float s, size_t) { return std::pair { 0.7f * s, -0.7f * s }; }, 0.0 },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.what);
+        std::vector<float> left (length), right (length);
+
+        for (size_t i = 0; i < length; ++i)
+            std::tie (left[i], right[i]) = row.output (x[i], i);
+
+        vxStereoMeter meter;
+        meter.setSampleRate (rate);
+        feed (meter, left, right, x.data(), x.data(), row.gain);
+
+        for (const auto& f : { meter.figures(), meter.wholeStream() })
+        {
+            if (row.expectedDb == vxStereoMeter::floorDb)
+                EXPECT_EQ (f.monoSumChangeDb, vxStereoMeter::floorDb);
+            else
+                EXPECT_NEAR (f.monoSumChangeDb, row.expectedDb, 0.01);
+        }
+    }
+}
+
+// The balance in each band of a sum of three tones, one per band, each with
+// its own left/right level difference (the tones lie well inside their band,
+// where the fourth-order crossovers of the other bands pass less than -40 dB).
+TEST (StereoMeter, BandBalanceReadsAKnownTiltPerBand)
+{
+    const size_t length = 3 * (size_t) rate;
+    const double tones[3] = { 50.0, 700.0, 7000.0 };
+    const double tilts[][3] = { { 6.0, -4.5, 2.0 }, { 0.0, 9.0, -9.0 }, { -12.0, 0.0, 3.0 } };
+
+    for (const auto& tilt : tilts)
+    {
+        SCOPED_TRACE ("tilts " + std::to_string (tilt[0]) + ", " + std::to_string (tilt[1]) + ", " + std::to_string (tilt[2]));
+        std::vector<float> left (length, 0.0f), right (length, 0.0f);
+
+        for (int b = 0; b < 3; ++b)
+        {
+            // Left louder by tilt dB, split evenly around a common level.
+            const double l = 0.2 * std::pow (10.0, tilt[b] / 40.0), r = 0.2 * std::pow (10.0, -tilt[b] / 40.0);
+
+            for (size_t i = 0; i < length; ++i)
+            {
+                const double s = std::sin (twoPi * tones[b] * (double) i / rate + b);
+                left[i] += (float) (l * s);
+                right[i] += (float) (r * s);
+            }
+        }
+
+        vxStereoMeter meter;
+        meter.setSampleRate (rate);
+        feed (meter, left, right);
+
+        for (int b = 0; b < 3; ++b)
+        {
+            EXPECT_NEAR (meter.figures().bandBalanceDb[b], tilt[b], 0.5) << "band " << b << ", averaged";
+            EXPECT_NEAR (meter.wholeStream().bandBalanceDb[b], tilt[b], 0.5) << "band " << b << ", whole stream";
+        }
+    }
+}
+
+// The goniometer stream: every goniometerStride-th pair, oldest first; what
+// the ring cannot hold while nobody polls is dropped and counted.
+TEST (StereoMeter, GoniometerPointsAndDroppedPairs)
+{
+    const int n = 3 * vxStereoMeter::ringFrames;
+    std::vector<float> left (n), right (n);
+
+    for (int i = 0; i < n; ++i)
+    {
+        left[(size_t) i] = (float) i;
+        right[(size_t) i] = -(float) i;
+    }
+
+    vxStereoMeter meter;
+
+    for (int at = 0; at < n; at += 500)
+        meter.vxMeasure (left.data() + at, right.data() + at, nullptr, nullptr, 1.0f, std::min (500, n - at));
+
+    EXPECT_EQ (meter.getDroppedFrames(), n - vxStereoMeter::ringFrames);
+
+    std::vector<vxStereoMeter::Pair> points (vxStereoMeter::ringFrames);
+    const int got = meter.poll (points.data(), (int) points.size());
+    ASSERT_EQ (got, vxStereoMeter::ringFrames / vxStereoMeter::goniometerStride);
+
+    for (int k = 0; k < got; ++k)
+    {
+        ASSERT_EQ (points[(size_t) k].left, (float) (k * vxStereoMeter::goniometerStride)) << "point " << k;
+        ASSERT_EQ (points[(size_t) k].right, -(float) (k * vxStereoMeter::goniometerStride)) << "point " << k;
+    }
+
+    EXPECT_EQ (meter.poll (points.data(), (int) points.size()), 0) << "the ring is empty after a poll";
+}
