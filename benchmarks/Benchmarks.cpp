@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -352,10 +353,10 @@ static void createShape (benchmark::State& state, bool moving)
 BENCHMARK_CAPTURE (createShape, rebuild, true);
 BENCHMARK_CAPTURE (createShape, unchanged, false);
 
-// The stereo meter's audio-thread side as processBlock runs it: one run of
-// state.range(0) output pairs with the input pairs they were made from. The
-// ring is emptied, as a polling reader would, outside the timed part (every
-// time it would otherwise fill), so the producer always copies.
+// The stereo meter's audio-thread side as processBlock runs it: runs of
+// state.range(0) output pairs with the input pairs they were made from. One
+// iteration is as many runs as fill the ring (ringFrames pairs), timed by
+// hand; the ring is then emptied, as a polling reader would, untimed.
 static void stereoMeter (benchmark::State& state)
 {
     const int n = (int) state.range (0);
@@ -363,26 +364,25 @@ static void stereoMeter (benchmark::State& state)
     const auto outLeft = noise ((size_t) n, 21u), outRight = noise ((size_t) n, 22u);
     const auto inLeft = noise ((size_t) n, 23u), inRight = noise ((size_t) n, 24u);
     const int runsPerRing = vxStereoMeter::ringFrames / n;
-    int runs = 0;
 
     for (auto _ : state)
     {
-        if (++runs == runsPerRing)
+        const auto start = std::chrono::steady_clock::now();
+
+        for (int run = 0; run < runsPerRing; ++run)
         {
-            state.PauseTiming();
-            meter.skipPending();
-            runs = 0;
-            state.ResumeTiming();
+            meter.vxMeasure (outLeft.data(), outRight.data(), inLeft.data(), inRight.data(), 0.9f, n);
+            benchmark::ClobberMemory();
         }
 
-        meter.vxMeasure (outLeft.data(), outRight.data(), inLeft.data(), inRight.data(), 0.9f, n);
-        benchmark::ClobberMemory();
+        state.SetIterationTime (std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count());
+        meter.skipPending();
     }
 
-    state.counters["ns_per_sample"] = benchmark::Counter ((double) state.iterations() * n,
+    state.counters["ns_per_sample"] = benchmark::Counter ((double) state.iterations() * runsPerRing * n,
                                                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK (stereoMeter)->Arg (64)->Arg (512);
+BENCHMARK (stereoMeter)->Arg (64)->Arg (512)->UseManualTime();
 
 //==============================================================================
 #if VX_BENCH_PROCESSOR
@@ -668,14 +668,17 @@ namespace
         // and of what processBlock would cost without it.
         std::printf ("  %-10s", "meter");
 
+        // One iteration of stereoMeter is ringFrames pairs.
+        const auto meterPerFrame = [&] (int size) { return find ("stereoMeter/" + std::to_string (size) + "/manual_time") / vxStereoMeter::ringFrames; };
+
         for (int size : { 64, 512 })
-            std::printf (" %10.2f", find ("stereoMeter/" + std::to_string (size)) / size);
+            std::printf (" %10.2f", meterPerFrame (size));
 
         std::printf ("   (stereo meter, audio-thread side, included above)\n");
 
         for (int size : { 64, 512 })
         {
-            const double meter = find ("stereoMeter/" + std::to_string (size));
+            const double meter = meterPerFrame (size) * size;
             const double whole = find ("processBlock/static/" + std::to_string (size));
 
             if (meter > 0.0 && whole > meter)
