@@ -33,14 +33,7 @@ RenderAnalysis analyzeFile (const RenderSettings& settings, const juce::File& in
 
     const int inputChannels = (int) reader->numChannels;
 
-    for (int channel : settings.channels)
-        if (channel >= inputChannels)
-            throw RenderError { inputName + " has " + juce::String (inputChannels) + " channel" + (inputChannels == 1 ? "" : "s")
-                                + "; --channels asks for channel " + juce::String (channel + 1), 2 };
-
-    if (inputChannels > 2 && settings.channels.empty())
-        throw RenderError { inputName + " has " + juce::String (inputChannels) + " channels and the plug-in takes two:"
-                            " choose them with --channels L,R (counted from 1)", 2 };
+    checkChannelChoice (settings, inputName, inputChannels);
 
     const int left = settings.channels.empty() ? 0 : settings.channels[0];
     const int right = settings.channels.empty() ? std::min (1, inputChannels - 1) : settings.channels.back();

@@ -138,6 +138,18 @@ void ProcessorDeleter::operator() (VXPluginAudioProcessor* processor) const
 
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
 
+void checkChannelChoice (const RenderSettings& settings, const juce::String& inputName, int inputChannels)
+{
+    for (int channel : settings.channels)
+        if (channel >= inputChannels)
+            throw RenderError { inputName + " has " + juce::String (inputChannels) + " channel" + (inputChannels == 1 ? "" : "s")
+                                + "; --channels asks for channel " + juce::String (channel + 1), 2 };
+
+    if (inputChannels > 2 && settings.channels.empty())
+        throw RenderError { inputName + " has " + juce::String (inputChannels) + " channels and the plug-in takes two:"
+                            " choose them with --channels L,R (counted from 1)", 2 };
+}
+
 ProcessorPtr makeProcessor (const RenderSettings& settings)
 {
     ProcessorPtr processor;
@@ -229,14 +241,7 @@ RenderReport renderFile (const RenderSettings& settings, const juce::File& input
                                       || reader->getFormatName() == juce::AiffAudioFormat().getFormatName();
     const int inputChannels = (int) reader->numChannels;
 
-    for (int channel : settings.channels)
-        if (channel >= inputChannels)
-            throw RenderError { inputName + " has " + juce::String (inputChannels) + " channel" + (inputChannels == 1 ? "" : "s")
-                                + "; --channels asks for channel " + juce::String (channel + 1), 2 };
-
-    if (inputChannels > 2 && settings.channels.empty())
-        throw RenderError { inputName + " has " + juce::String (inputChannels) + " channels and the plug-in takes two:"
-                            " choose them with --channels L,R (counted from 1)", 2 };
+    checkChannelChoice (settings, inputName, inputChannels);
 
     auto outputFormat = formatForExtension (outputFile);
 

@@ -40,6 +40,11 @@ juce::String factoryBankPlaces();
     Throws a RenderError when a program is asked for and no bank is there. */
 ProcessorPtr makeProcessor (const RenderSettings& settings);
 
+/** Throws a RenderError (exit code 2) when --channels names a channel the
+    input does not have, or when an input of more than two channels comes
+    without --channels. */
+void checkChannelChoice (const RenderSettings& settings, const juce::String& inputName, int inputChannels);
+
 /** What a render did. */
 struct RenderReport
 {
