@@ -359,6 +359,29 @@ void vxRoraza::clearSTR()
     strRight->clear();
 }
 
+void vxRoraza::getGainCurves (float* left, float* right, int numBins) const noexcept
+{
+    numBins = std::min (numBins, fftSize / 2 + 1);
+    const float* leftShape = morphOn ? morphLeft.get() : shape.get();
+    const float* rightShape = morphOn ? morphRight.get() : shapeInverted.get();
+    const float ratio = depthRatio();
+
+    for (int k = 0; k < numBins; ++k)
+    {
+        if (bypass)
+        {
+            left[k] = right[k] = 1.0f;
+            continue;
+        }
+
+        // The filters form the product in single precision and apply
+        // 1 - product in double.
+        const auto index = (size_t) ((k + sweepPosition) % fftSize);
+        left[k] = (float) (1.0 - (double) (leftShape[index] * ratio));
+        right[k] = (float) (1.0 - (double) (rightShape[index] * ratio));
+    }
+}
+
 void vxRoraza::restartTails (const float* olderLeft, const float* olderRight,
                              const float* newerLeft, const float* newerRight)
 {

@@ -129,6 +129,14 @@ public:
     bool isMorphFalling() const noexcept        { return morphFalling; }
     bool isFreezeOn() const noexcept            { return freezeOn; }
 
+    /** The gain each of the bins k = 0 .. numBins - 1 (at most fftSize / 2 + 1)
+        got in the last block, left and right: what the filters multiply the
+        bin's spectrum by, 1 - r * s[(k + sweep) mod fftSize] with the shape or
+        the morph mix the block used, rounded as the filters round it; 1
+        while bypassed. Reads the engine's state: call it on the thread that
+        runs the blocks, between blocks. */
+    void getGainCurves (float* left, float* right, int numBins) const noexcept;
+
     /** The fftSize-element shape tables, for displays and tests. */
     const float* getShape() const noexcept          { return shape.get(); }
     const float* getShapeInverted() const noexcept  { return shapeInverted.get(); }

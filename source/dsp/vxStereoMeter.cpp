@@ -34,6 +34,9 @@ void vxStereoMeter::setSampleRate (double rate) noexcept
 void vxStereoMeter::vxMeasure (const float* outLeft, const float* outRight,
                                const float* inLeft, const float* inRight, float gain, int n) noexcept
 {
+    if (! listening.load (std::memory_order_relaxed))
+        return;
+
     const bool hasReference = inLeft != nullptr && inRight != nullptr;
 
     for (int start = 0; start < n; start += (int) std::size (reference))

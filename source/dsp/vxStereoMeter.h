@@ -72,6 +72,14 @@ public:
     void vxMeasure (const float* outLeft, const float* outRight,
                     const float* inLeft, const float* inRight, float gain, int n) noexcept;
 
+    /** Whether the producer copies anything: a meter nobody reads costs the
+        audio thread one relaxed load per vxMeasure() call. On by default; a
+        processor turns it on only while a view or a renderer reads. Any
+        thread. The reader should reset() after turning it on, so that frames
+        from an earlier listening period are not taken for new ones. */
+    void setListening (bool shouldListen) noexcept   { listening.store (shouldListen, std::memory_order_relaxed); }
+    bool isListening() const noexcept                { return listening.load (std::memory_order_relaxed); }
+
     /** Frames the ring could not take because the reader did not poll. Any thread. */
     long long getDroppedFrames() const noexcept { return droppedFrames.load (std::memory_order_relaxed); }
 
@@ -107,6 +115,7 @@ private:
     // Producer side
     std::atomic<double> sampleRate { 44100.0 };
     std::atomic<long long> droppedFrames { 0 };
+    std::atomic<bool> listening { true };
     float reference[512] {};                       // gain (Li + Ri) of one run, or NaN without an input
 
     // Output left, output right, reference.

@@ -63,6 +63,9 @@ VXPluginAudioProcessor::VXPluginAudioProcessor()
 
     setLatencySamples (latencySamples);
 
+    // The meter copies the output only while a view or a renderer reads it.
+    stereoMeter.setListening (false);
+
     // loadPresets (findFactoryBank()), remembering which file it was.
     if (const auto bankFile = findFactoryBank (wrapperType); readBankFile (bankFile))
         factoryBankFile = bankFile;

@@ -162,7 +162,9 @@ public:
     /** The measurement of the output's stereo image: processing feeds it
         every output sample with the input it was made from (after input
         select, 1024 samples earlier) and the gain applied; one reader (the
-        analysis view on the message thread, or a tool) polls it. */
+        analysis view on the message thread, or a tool) polls it. It is fed
+        only while listening, which starts off: the reader turns it on
+        (setListening (true), then reset()) and off when it goes. */
     vxStereoMeter& getStereoMeter() noexcept   { return stereoMeter; }
     /** The name of the program last selected, renamed or read. Not for the
         audio thread. */

@@ -221,3 +221,23 @@ TEST (StereoMeter, GoniometerPointsAndDroppedPairs)
 
     EXPECT_EQ (meter.poll (points.data(), (int) points.size()), 0) << "the ring is empty after a poll";
 }
+
+// A meter that is not listening takes nothing from the producer, and takes
+// up again where it is turned back on.
+TEST (StereoMeter, NotListeningTakesNothing)
+{
+    std::vector<float> left (1000, 0.5f), right (1000, -0.25f);
+    vxStereoMeter meter;
+    meter.setListening (false);
+    meter.vxMeasure (left.data(), right.data(), left.data(), right.data(), 1.0f, 1000);
+
+    vxStereoMeter::Pair points[1000];
+    EXPECT_EQ (meter.poll (points, 1000), 0);
+    EXPECT_EQ (meter.wholeStream().midDb, vxStereoMeter::floorDb);
+    EXPECT_EQ (meter.getDroppedFrames(), 0);
+
+    meter.setListening (true);
+    meter.vxMeasure (left.data(), right.data(), left.data(), right.data(), 1.0f, 1000);
+    EXPECT_EQ (meter.poll (points, 1000), 1000 / vxStereoMeter::goniometerStride);
+    EXPECT_EQ (points[0].left, 0.5f);
+}

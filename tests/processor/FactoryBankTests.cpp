@@ -189,6 +189,7 @@ TEST (FactoryBank, MonoSumStaysAtTheFloorThroughEveryProgram)
         auto p = makeProcessor();
         p->loadPresets (VX_FACTORY_BANK_FILE);
         p->setCurrentProgram (n);
+        p->getStereoMeter().setListening (true);
         streamMeasured (*p, mono);
 
         auto& meter = p->getStereoMeter();
@@ -204,6 +205,7 @@ TEST (FactoryBank, MonoSumStaysAtTheFloorThroughEveryProgram)
         auto q = makeProcessor();
         q->loadPresets (VX_FACTORY_BANK_FILE);
         q->setCurrentProgram (n);
+        q->getStereoMeter().setListening (true);
         const auto out = streamMeasured (*q, stereo);
         const auto figures = q->getStereoMeter().wholeStream();
         double ll = 0.0, rr = 0.0, lr = 0.0;

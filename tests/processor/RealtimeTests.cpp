@@ -40,6 +40,13 @@ TEST (Realtime, ProcessBlockNeitherAllocatesNorLocks)
         if (call == 70) set (*p, vxparams::strongOnOff, 1.0f);
         if (call == 80) p->setCurrentProgram (3);
 
+        // The meter is fed from call 10 on, as when a view starts reading.
+        if (call == 10)
+        {
+            p->getStereoMeter().setListening (true);
+            p->getStereoMeter().reset();
+        }
+
         vxrt::startCounting();
 
         if (call >= 90 && call < 100)

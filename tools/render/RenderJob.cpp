@@ -262,6 +262,12 @@ RenderReport renderFile (const RenderSettings& settings, const juce::File& input
     processor->setPlayConfigDetails (2, 2, rate, block);
     processor->prepareToPlay (rate, block);
 
+    if (analysis != nullptr)
+    {
+        processor->getStereoMeter().setListening (true);
+        processor->getStereoMeter().reset();
+    }
+
     std::vector<float> outLeft, outRight;
     // The input's resolution where the output format has it (32-bit WAV and
     // AIFF are float), else 24 bits.
