@@ -664,8 +664,9 @@ namespace
             std::printf ("  %-10s %10.2f %10.2f %14.3f\n", kind, at64, at512, at512 > 0.0 ? at64 / at512 : 0.0);
         }
 
-        // The meter runs inside processBlock: its share of processBlock,
-        // and of what processBlock would cost without it.
+        // The meter copies inside processBlock only while a reader listens
+        // (the analysis view, the renderer's analysis); the processBlock
+        // figures above are without one. What it adds while one listens:
         std::printf ("  %-10s", "meter");
 
         // One iteration of stereoMeter is ringFrames pairs.
@@ -674,16 +675,16 @@ namespace
         for (int size : { 64, 512 })
             std::printf (" %10.2f", meterPerFrame (size));
 
-        std::printf ("   (stereo meter, audio-thread side, included above)\n");
+        std::printf ("   (stereo meter's audio-thread side while a reader listens, not included above)\n");
 
         for (int size : { 64, 512 })
         {
             const double meter = meterPerFrame (size) * size;
             const double whole = find ("processBlock/static/" + std::to_string (size));
 
-            if (meter > 0.0 && whole > meter)
-                std::printf ("  meter at %3d: %.2f %% of processBlock (static), %.2f %% of processBlock without it\n",
-                             size, 100.0 * meter / whole, 100.0 * meter / (whole - meter));
+            if (meter > 0.0 && whole > 0.0)
+                std::printf ("  meter at %3d: adds %.2f %% to processBlock (static) while a reader listens\n",
+                             size, 100.0 * meter / whole);
         }
 
         const double many = find ("processBlockInstances/256") / (256.0 * 64.0);
