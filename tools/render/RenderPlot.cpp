@@ -578,7 +578,8 @@ namespace
         }
 
         g.setColour (dimText);
-        g.drawText (step >= 60.0 ? "m:s" : "s", juce::Rectangle<float> (area.getRight() + 4.0f, area.getBottom() + 3.0f, 30.0f, 14.0f),
+        // Clear of the last time label, which is centred on the right edge.
+        g.drawText (step >= 60.0 ? "m:s" : "s", juce::Rectangle<float> (area.getRight() + 26.0f, area.getBottom() + 3.0f, 30.0f, 14.0f),
                     juce::Justification::centredLeft);
 
         // Each window from its start to its end; silent windows leave a gap.
