@@ -1,11 +1,15 @@
+#include "RenderJob.h"
+#include "RenderPlot.h"
 #include "VXPluginAudioProcessor.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 namespace
 {
@@ -127,6 +131,20 @@ namespace
         }
 
         juce::String path (const juce::String& name) const { return folder.getChildFile (name).getFullPathName(); }
+
+        /** A mono float WAV of uniform noise, peak 0.25, from the seed. */
+        juce::File monoNoise (const juce::String& name, int frames, int seed) const
+        {
+            const auto file = folder.getChildFile (name);
+            juce::AudioBuffer<float> noise (1, frames);
+            juce::Random random (seed);
+
+            for (int i = 0; i < frames; ++i)
+                noise.setSample (0, i, 0.5f * (random.nextFloat() - 0.5f));
+
+            write (file, noise, 32);
+            return file;
+        }
     };
 }
 
@@ -194,7 +212,7 @@ TEST (Renderer, CommandLinesAndTheirErrors)
         { { stereo, f.path ("a2.wav"), "--analyze-json", f.path ("a2.wav") }, 2, "--analyze-json must not write to", "a2.wav" },
         { { "--analyze" },                                                     2, "INPUT is needed", nullptr },
         { { "--analyze", stereo, "--plot", f.path ("a3.png") },                2, "with INPUT alone nothing is rendered", "a3.png" },
-        { { "--out-dir", batch, "--analyze", stereo },                         2, "--analyze measures one file: it cannot be used with --out-dir", "batch" },
+        { { "--out-dir", batch, "--analyze-json", f.path ("b.json"), stereo }, 2, "--analyze-json writes the figures of one file: it cannot be used with --out-dir", "batch" },
         { { "--analyze", f.path ("missing.wav") },                             1, "no such file", nullptr },
         { { "--help" },                                                        0, "--analyze-json FILE", nullptr },
 
@@ -338,8 +356,8 @@ TEST (Renderer, PlotAndPresetFiles)
     const auto image = juce::ImageFileFormat::loadFrom (plot);
     ASSERT_TRUE (image.isValid());
     EXPECT_EQ (plot.loadFileAsString().substring (1, 4), "PNG");
-    EXPECT_EQ (image.getWidth(), 1000);
-    EXPECT_EQ (image.getHeight(), 640);
+    EXPECT_EQ (image.getWidth(), plotWidth);
+    EXPECT_EQ (image.getHeight(), plotHeight);
 
     // The saved preset carries the program and the --set value.
     VXPluginAudioProcessor processor;
@@ -468,38 +486,6 @@ TEST (Renderer, ChannelsChooseWhatFeedsTheTwoSides)
         ASSERT_EQ (b.exitCode, 0) << c.channels << "\n" << b.output;
         EXPECT_EQ (chosen.loadFileAsString(), expected.loadFileAsString()) << c.channels;
     }
-}
-
-TEST (Renderer, PlotOfAnEmptyInputShowsTheChosenProgram)
-{
-    // Shorter than one analysis frame, the spectra are empty either way: the
-    // plots differ only if the empty render's curves or notes do.
-    Fixture f;
-    const auto silent = f.folder.getChildFile ("a/input.wav"), empty = f.folder.getChildFile ("b/input.wav");
-    ASSERT_TRUE (silent.getParentDirectory().createDirectory());
-    ASSERT_TRUE (empty.getParentDirectory().createDirectory());
-    juce::AudioBuffer<float> silence (2, 2048);
-    silence.clear();
-    Fixture::write (silent, silence, 16);
-    Fixture::write (empty, juce::AudioBuffer<float> (2, 0), 16);
-
-    const auto plotOfSilence = f.folder.getChildFile ("silent.png"), plotOfNothing = f.folder.getChildFile ("empty.png");
-    const juce::StringArray program { "--bank", VX_FACTORY_BANK_FILE, "--program", "20" };
-    const auto a = runRenderer (juce::StringArray { silent.getFullPathName(), f.path ("silent.wav"), "--plot", plotOfSilence.getFullPathName() } + program);
-    const auto b = runRenderer (juce::StringArray { empty.getFullPathName(), f.path ("empty.wav"), "--plot", plotOfNothing.getFullPathName() } + program);
-    ASSERT_EQ (a.exitCode, 0) << a.output;
-    ASSERT_EQ (b.exitCode, 0) << b.output;
-    EXPECT_EQ (Fixture::read (f.folder.getChildFile ("empty.wav")).getNumSamples(), 0);
-
-    const auto imageA = juce::ImageFileFormat::loadFrom (plotOfSilence), imageB = juce::ImageFileFormat::loadFrom (plotOfNothing);
-    ASSERT_TRUE (imageA.isValid() && imageB.isValid());
-    int differing = 0;
-
-    for (int y = 0; y < imageA.getHeight(); ++y)
-        for (int x = 0; x < imageA.getWidth(); ++x)
-            differing += imageA.getPixelAt (x, y) != imageB.getPixelAt (x, y) ? 1 : 0;
-
-    EXPECT_EQ (differing, 0);
 }
 
 TEST (Renderer, AWriteErrorNamesTheSystemsReasonAndLeavesNothing)
@@ -642,14 +628,7 @@ TEST (Renderer, AnalyzeAfterARenderKeepsMonoAtTheFloorThroughEveryFactoryProgram
     // output stays at the floor. The figures are those of the frames written:
     // the output file measured as an input reads the same.
     Fixture f;
-    const auto input = f.folder.getChildFile ("noise.wav");
-    juce::AudioBuffer<float> noise (1, 24000);
-    juce::Random random (4);
-
-    for (int i = 0; i < noise.getNumSamples(); ++i)
-        noise.setSample (0, i, 0.5f * (random.nextFloat() - 0.5f));
-
-    Fixture::write (input, noise, 32);
+    const auto input = f.monoNoise ("noise.wav", 24000, 4);
 
     for (int program = 0; program < 27; ++program)
     {
@@ -673,5 +652,320 @@ TEST (Renderer, AnalyzeAfterARenderKeepsMonoAtTheFloorThroughEveryFactoryProgram
 
         for (const char* key : { "below150Hz", "from150HzTo2kHz", "above2kHz" })
             EXPECT_NEAR ((double) figures["bandBalanceDb"][key], (double) measured["bandBalanceDb"][key], 2.0e-4) << key;
+    }
+}
+
+//==============================================================================
+namespace
+{
+    struct Curves
+    {
+        std::vector<float> left, right;
+    };
+
+    /** The gain curves a processor with the factory program applies after
+        each of the processing calls of the given lengths (of silence: the
+        curves do not depend on the audio), at 48 kHz in calls of 512. */
+    std::vector<Curves> curvesPerCall (int program, const std::vector<int>& callLengths)
+    {
+        VXPluginAudioProcessor processor;
+        processor.loadPresets (VX_FACTORY_BANK_FILE);
+        processor.setCurrentProgram (program);
+        processor.setPlayConfigDetails (2, 2, 48000.0, 512);
+        processor.prepareToPlay (48000.0, 512);
+        juce::MidiBuffer midi;
+        std::vector<Curves> curves;
+        const int bins = processor.getEngine().getFftSize() / 2 + 1;
+
+        for (int length : callLengths)
+        {
+            juce::AudioBuffer<float> call (2, length);
+            call.clear();
+            processor.processBlock (call, midi);
+            Curves c { std::vector<float> ((size_t) bins), std::vector<float> ((size_t) bins) };
+            processor.getEngine().getGainCurves (c.left.data(), c.right.data(), bins);
+            curves.push_back (std::move (c));
+        }
+
+        return curves;
+    }
+
+    /** The calls the renderer makes for a file of `frames` frames: 512 at a
+        time over the frames and the latency, the last one cut where the
+        output ends; one empty call for an empty file. */
+    std::vector<int> renderCalls (int frames)
+    {
+        if (frames == 0)
+            return { 0 };
+
+        const int total = frames + VXPluginAudioProcessor().getLatencySamples();
+        std::vector<int> calls ((size_t) (total / 512), 512);
+
+        if (total % 512 != 0)
+            calls.push_back (total % 512);
+
+        return calls;
+    }
+
+    /** Renders input in this process with a factory program and returns
+        what the plot shows. */
+    RenderPlotData plotDataOfRender (const juce::File& input, const juce::File& output, int program,
+                                     std::vector<std::pair<int, float>> parameters = {})
+    {
+        RenderSettings settings;
+        juce::File (VX_FACTORY_BANK_FILE).loadFileAsData (settings.bank);
+        settings.program = program;
+        settings.parameters = std::move (parameters);
+        RenderPlotData data;
+        renderFile (settings, input, output, nullptr, nullptr, nullptr, &data);
+        return data;
+    }
+}
+
+TEST (RenderPlot, TheCurvesPanelHoldsEveryCurveTheRenderApplied)
+{
+    // The oracle: a processor of its own, asked for its curves after each
+    // call the render makes that writes output. A static program applies one curve; a moving
+    // one sweeps through a range no single curve fills.
+    struct Case { int program; int frames; bool moves, flat; };
+    const Case cases[] = {
+        {  0, 20000, false, false },   // Subtle Air
+        { 15, 20000, false, false },   // Frozen Halfway
+        { 26, 20000, false, true },    // Bypass (Dry): every gain 1
+        { 20,     0, false, false },   // an empty input still shows the program
+        {  9, 20000, true,  false },   // Fast Sweep
+        { 10, 20000, true,  false },   // Phaser Swirl
+        { 13, 20000, true,  false },   // Restless Morph
+        { 14, 20000, true,  false },   // Morph and Sweep
+    };
+
+    Fixture f;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("program " + std::to_string (c.program) + ", " + std::to_string (c.frames) + " frames");
+        const auto input = f.folder.getChildFile ("in-" + juce::String (c.frames) + ".wav");
+
+        if (! input.existsAsFile())
+        {
+            juce::AudioBuffer<float> tone (2, c.frames);
+
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < c.frames; ++i)
+                    tone.setSample (ch, i, 0.3f * (float) std::sin (0.03 * (ch + 1) * i));
+
+            Fixture::write (input, tone, 32);
+        }
+
+        const auto data = plotDataOfRender (input, f.folder.getChildFile ("out.wav"), c.program);
+        // The calls whose output is all latency have filtered nothing of the
+        // file yet: their curves are not shown.
+        auto applied = curvesPerCall (c.program, renderCalls (c.frames));
+        const int latencyCalls = c.frames == 0 ? 0 : VXPluginAudioProcessor().getLatencySamples() / 512;
+        applied.erase (applied.begin(), applied.begin() + latencyCalls);
+        ASSERT_FALSE (applied.empty());
+        const auto bins = applied[0].left.size();
+        ASSERT_EQ (data.leftGain.size(), bins);
+
+        EXPECT_EQ (data.leftGain, applied.back().left) << "the line is the curve of the last call";
+        EXPECT_EQ (data.leftGain == std::vector<float> (bins, 1.0f), c.flat) << "the program's curve, not the engine's start";
+        EXPECT_EQ (data.rightGain, applied.back().right);
+        EXPECT_EQ (data.curvesMove, c.moves);
+
+        for (size_t k = 0; k < bins; ++k)
+        {
+            float lowL = applied[0].left[k], highL = lowL, lowR = applied[0].right[k], highR = lowR;
+
+            for (const auto& curve : applied)
+            {
+                lowL = std::min (lowL, curve.left[k]), highL = std::max (highL, curve.left[k]);
+                lowR = std::min (lowR, curve.right[k]), highR = std::max (highR, curve.right[k]);
+            }
+
+            ASSERT_EQ (data.leftLowest[k], lowL) << "bin " << k;
+            ASSERT_EQ (data.leftHighest[k], highL) << "bin " << k;
+            ASSERT_EQ (data.rightLowest[k], lowR) << "bin " << k;
+            ASSERT_EQ (data.rightHighest[k], highR) << "bin " << k;
+        }
+
+        if (! c.moves)
+        {
+            EXPECT_EQ (data.leftLowest, data.leftHighest);
+            EXPECT_EQ (data.rightLowest, data.rightHighest);
+            EXPECT_EQ (data.leftLowest, data.leftGain);
+            continue;
+        }
+
+        // Wider than any one curve: every curve applied leaves some of the
+        // band uncovered.
+        for (size_t n = 0; n < applied.size(); ++n)
+        {
+            bool inside = false;
+
+            for (size_t k = 0; k < bins && ! inside; ++k)
+                inside = applied[n].left[k] != data.leftLowest[k] || applied[n].left[k] != data.leftHighest[k];
+
+            EXPECT_TRUE (inside) << "call " << n << " fills the whole band";
+        }
+    }
+}
+
+TEST (RenderPlot, TheGainAxisFollowsTheLargestGain)
+{
+    // Curves of the given gains (linear): the panel's half range in dB.
+    struct Case { std::vector<float> gains, envelope; double halfRange, step; };
+    const Case cases[] = {
+        { { 1.0f, 1.0f },            { 1.0f },        1.0,  0.5 },   // no gain at all: the smallest range
+        { { 1.05f, 0.95f },          { 1.0f },        1.0,  0.5 },   // 0.45 dB
+        { { 1.0f, 1.2f },            { 1.0f },        2.0,  1.0 },   // 1.58 dB
+        { { 0.6f, 1.4f },            { 1.0f },        6.0,  2.0 },   // -4.44 dB
+        { { 1.0f, 2.0f },            { 1.0f },       12.0,  3.0 },   // 6.02 dB, just over 6
+        { { 1.0f },                  { 0.1f, 1.9f }, 24.0,  6.0 },   // the envelope's -20 dB counts
+        { { -3.0f, 1.0f },           { 1.0f },       12.0,  3.0 },   // a negative gain by its size: 9.54 dB
+        { { 0.0f, 1.0f },            { 1.0f },       60.0, 12.0 },   // a zero gain: the largest range, drawn at the edge
+    };
+
+    for (const auto& c : cases)
+    {
+        RenderPlotData data;
+        data.leftGain = data.rightGain = c.gains;
+        data.leftLowest = data.leftHighest = data.rightLowest = data.rightHighest = c.envelope;
+        const auto axis = gainAxisFor (largestGainDb (data));
+        const auto row = "gains " + ::testing::PrintToString (c.gains) + ", envelope " + ::testing::PrintToString (c.envelope);
+        EXPECT_EQ (axis.halfRange, c.halfRange) << row;
+        EXPECT_EQ (axis.step, c.step) << row;
+    }
+}
+
+TEST (RenderPlot, CorrelationOverTimeOfKnownPairs)
+{
+    // 1.01 s at 48 kHz in runs of 333 frames: twenty 50 ms windows and a
+    // short last one, each reading the pair's correlation.
+    struct Case { const char* name; std::function<float (float)> rightOf; float expected; float tolerance; };
+    const Case cases[] = {
+        { "mono",         [] (float l) { return l; },        1.0f, 0.0f },
+        { "anti-phase",   [] (float l) { return -l; },      -1.0f, 0.0f },
+        { "half as loud", [] (float l) { return 0.5f * l; }, 1.0f, 1.0e-6f },
+        { "right silent", [] (float) { return 0.0f; },       0.0f, 0.0f },
+    };
+
+    constexpr double rate = 48000.0;
+    constexpr int frames = 48480;
+    juce::Random random (7);
+    std::vector<float> left ((size_t) frames), right ((size_t) frames);
+
+    for (auto& sample : left)
+        sample = random.nextFloat() - 0.5f;
+
+    for (const auto& c : cases)
+    {
+        std::transform (left.begin(), left.end(), right.begin(), c.rightOf);
+        RenderPlotRecorder recorder (rate);
+
+        for (int at = 0; at < frames; at += 333)
+            recorder.addOutput (left.data() + at, right.data() + at, std::min (333, frames - at));
+
+        const auto data = recorder.data();
+        EXPECT_EQ (data.correlationWindow, 2400) << c.name;
+        ASSERT_EQ (data.correlation.size(), 21u) << c.name;
+
+        for (size_t w = 0; w < data.correlation.size(); ++w)
+            EXPECT_NEAR (data.correlation[w], c.expected, c.tolerance) << c.name << ", window " << w;
+    }
+
+    // Sine and cosine over whole periods: uncorrelated; silence: no value.
+    RenderPlotRecorder recorder (rate);
+    std::vector<float> sine (4800), cosine (4800), silence (2400, 0.0f);
+
+    for (size_t i = 0; i < sine.size(); ++i)
+    {
+        sine[i] = (float) std::sin (2.0 * M_PI * 1000.0 * (double) i / rate);
+        cosine[i] = (float) std::cos (2.0 * M_PI * 1000.0 * (double) i / rate);
+    }
+
+    recorder.addOutput (sine.data(), cosine.data(), 4800);
+    recorder.addOutput (silence.data(), silence.data(), 2400);
+    const auto data = recorder.data();
+    ASSERT_EQ (data.correlation.size(), 3u);
+    EXPECT_NEAR (data.correlation[0], 0.0f, 1.0e-4f);
+    EXPECT_NEAR (data.correlation[1], 0.0f, 1.0e-4f);
+    EXPECT_TRUE (std::isnan (data.correlation[2]));
+}
+
+TEST (RenderPlot, AMonoInputRenderedWithTheEffectOffIsMonoThroughout)
+{
+    // Mono noise with On-Off at 0: the output is the input on both sides,
+    // so every window reads +1, the side has no spectrum and the mid is the
+    // left's.
+    Fixture f;
+    const auto input = f.monoNoise ("mono-noise.wav", 30000, 11);
+    const auto data = plotDataOfRender (input, f.folder.getChildFile ("out.wav"), 0, { { vxparams::onOff, 0.0f } });
+
+    ASSERT_EQ (data.correlation.size(), 13u) << "30000 frames in windows of 2400";
+
+    for (size_t w = 0; w < data.correlation.size(); ++w)
+        EXPECT_EQ (data.correlation[w], 1.0f) << "window " << w;
+
+    EXPECT_TRUE (data.imageMeasured);
+    EXPECT_EQ (data.image.correlation, 1.0f);
+    EXPECT_EQ (data.leftGain, std::vector<float> (data.leftGain.size(), 1.0f)) << "bypassed: every gain 1";
+    EXPECT_EQ (data.sideSpectrum, std::vector<double> (data.sideSpectrum.size(), 0.0));
+    EXPECT_EQ (data.midSpectrum, data.leftSpectrum);
+}
+
+TEST (Renderer, PlotAndAnalysisLeaveTheAudioAsItIs)
+{
+    struct Case { const char* program; juce::StringArray extra; };
+    const Case cases[] = {
+        { "0",  { "--plot", "p.png" } },
+        { "14", { "--plot", "p.png" } },
+        { "14", { "--plot", "p.png", "--analyze" } },
+        { "25", { "--analyze" } },
+    };
+
+    Fixture f;
+
+    for (const auto& c : cases)
+    {
+        const auto row = juce::String ("program ") + c.program + " " + c.extra.joinIntoString (" ");
+        const juce::StringArray settings { "--bank", VX_FACTORY_BANK_FILE, "--program", c.program, "--quiet" };
+        const auto plain = f.folder.getChildFile ("plain.wav"), with = f.folder.getChildFile ("with.wav");
+        juce::StringArray extra;
+
+        for (const auto& arg : c.extra)
+            extra.add (arg.endsWith (".png") ? f.path (arg) : arg);
+
+        const auto a = runRenderer (juce::StringArray { f.stereo.getFullPathName(), plain.getFullPathName() } + settings);
+        const auto b = runRenderer (juce::StringArray { f.stereo.getFullPathName(), with.getFullPathName() } + settings + extra);
+        ASSERT_EQ (a.exitCode, 0) << row << "\n" << a.output;
+        ASSERT_EQ (b.exitCode, 0) << row << "\n" << b.output;
+        juce::MemoryBlock plainBytes, withBytes;
+        ASSERT_TRUE (plain.loadFileAsData (plainBytes) && with.loadFileAsData (withBytes));
+        EXPECT_TRUE (plainBytes == withBytes) << row;
+
+        if (c.extra.contains ("--plot"))
+        {
+            EXPECT_TRUE (juce::ImageFileFormat::loadFrom (f.folder.getChildFile ("p.png")).isValid()) << row;
+        }
+    }
+}
+
+TEST (Renderer, BatchWithAnalyzePrintsEachFilesTableAsASingleRenderDoes)
+{
+    Fixture f;
+    const juce::StringArray settings { "--bank", VX_FACTORY_BANK_FILE, "--program", "14", "--quiet" };
+    const auto out = f.folder.getChildFile ("out");
+    const auto batch = runRenderer (juce::StringArray { "--out-dir", out.getFullPathName(), "-j", "2", "--analyze" } + settings
+                                    + juce::StringArray { f.stereo.getFullPathName(), f.mono.getFullPathName() });
+    ASSERT_EQ (batch.exitCode, 0) << batch.output;
+
+    for (const auto& input : { f.stereo, f.mono })
+    {
+        const auto single = f.folder.getChildFile ("single.wav");
+        const auto alone = runRenderer (juce::StringArray { input.getFullPathName(), single.getFullPathName(), "--analyze" } + settings);
+        ASSERT_EQ (alone.exitCode, 0) << alone.output;
+        const auto expected = alone.output.replace (single.getFullPathName(), out.getChildFile (input.getFileName()).getFullPathName());
+        ASSERT_TRUE (expected.startsWith ("stereo image of ")) << alone.output;
+        EXPECT_TRUE (batch.output.contains (expected)) << input.getFileName() << "\nbatch:\n" << batch.output << "\nalone:\n" << expected;
     }
 }

@@ -1,14 +1,19 @@
 #include "RenderBatch.h"
 
+#include "RenderAnalysis.h"
 #include "RenderProgress.h"
 
 #include <atomic>
+#include <cstdio>
+#include <mutex>
 #include <thread>
 
-int renderBatch (const RenderSettings& settings, const std::vector<BatchItem>& items, int threads, RenderProgress& progress)
+int renderBatch (const RenderSettings& settings, const std::vector<BatchItem>& items, int threads, RenderProgress& progress,
+                 bool analyze)
 {
     std::atomic<size_t> next { 0 };
     std::atomic<int> failures { 0 };
+    std::mutex tables; // one table at a time on stdout
 
     auto worker = [&]
     {
@@ -19,7 +24,16 @@ int renderBatch (const RenderSettings& settings, const std::vector<BatchItem>& i
 
             try
             {
-                const auto report = renderFile (settings, item.input, item.output, nullptr, &progress);
+                RenderAnalysis analysis;
+                const auto report = renderFile (settings, item.input, item.output, nullptr, &progress, analyze ? &analysis : nullptr);
+
+                if (analyze)
+                {
+                    const std::lock_guard<std::mutex> guard (tables);
+                    std::fputs (analysisTable (analysis, item.output.getFullPathName()).toRawUTF8(), stdout);
+                    std::fflush (stdout);
+                }
+
                 line = "done " + item.input.getFullPathName() + " -> " + item.output.getFullPathName() + " ("
                      + juce::String (report.frames) + " frames, " + juce::String ((double) report.frames / report.sampleRate, 1) + " s)";
 

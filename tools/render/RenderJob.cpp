@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <optional>
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
@@ -82,46 +83,27 @@ namespace
         return nullptr;
     }
 
-    /** The plot of a finished render: the processor's gain curves as it
-        stands, the output's long-term spectra. */
-    juce::Image drawPlot (VXPluginAudioProcessor& processor, double rate, const juce::File& input,
-                          const std::vector<float>& outLeft, const std::vector<float>& outRight)
+    /** The plot's title and notes: the program, what moves the curves, the
+        file. */
+    void describe (RenderPlotData& data, VXPluginAudioProcessor& processor, const juce::File& input)
     {
-        RenderPlotData data;
-        data.sampleRate = rate;
         data.title = "VX-Zavazi STR  -  " + processor.getProgramName (processor.getCurrentProgram());
 
         const auto& engine = processor.getEngine();
-        const int bins = engine.getFftSize() / 2 + 1;
         const bool running = processor.getLiveValue (vxparams::onOff) == 1.0f;
-        const float ratio = running ? engine.getStrongFactor() / engine.getImageDepth() : 0.0f;
-        const bool morph = running && engine.isMorphOn();
-        const float m = engine.isFreezeOn() ? processor.getLiveValue (vxparams::position) : 0.0f;
-
-        for (int k = 0; k < bins; ++k)
-        {
-            float s = engine.getShape()[k];
-
-            if (morph)
-                s = ((1.0f - m) * engine.getShape()[k] + m * engine.getShape2()[k]) * 0.5f;
-
-            data.leftGain.push_back (1.0f - ratio * s);
-            data.rightGain.push_back (1.0f + ratio * s);
-        }
-
         juce::StringArray notes;
-        notes.add (running ? "depth ratio " + juce::String (ratio, 4) : "effect off (bypassed)");
+        notes.add (running ? "depth ratio " + juce::String (engine.getStrongFactor() / engine.getImageDepth(), 4) : "effect off (bypassed)");
 
-        if (morph)
-            notes.add (engine.isFreezeOn() ? "morph frozen at " + juce::String (m, 2) : "morph start shown; the curves morph over time");
+        if (running && engine.isMorphOn())
+            notes.add (engine.isFreezeOn() ? "morph frozen at " + juce::String (processor.getLiveValue (vxparams::position), 2)
+                                           : "morph running");
 
         if (running && engine.getSweepPeriod() != 0)
-            notes.add ("the sweep moves the curves over time");
+            notes.add ("sweep running");
 
-        data.subtitle = notes.joinIntoString ("  |  ") + "  |  " + juce::String (rate, 0) + " Hz, " + input.getFileName();
-        data.leftSpectrum = longTermSpectrum (outLeft, 4096);
-        data.rightSpectrum = longTermSpectrum (outRight, 4096);
-        return drawRenderPlot (data);
+        notes.add (juce::String (data.sampleRate, 0) + " Hz");
+        notes.add (input.getFileName() + ", " + juce::String ((double) data.frames / data.sampleRate, 2) + " s");
+        data.subtitle = notes.joinIntoString ("  |  ");
     }
 }
 
@@ -200,7 +182,7 @@ juce::String extensionForFormatName (const juce::String& name)
 }
 
 RenderReport renderFile (const RenderSettings& settings, const juce::File& inputFile, const juce::File& outputFile,
-                         PendingFile* plot, RenderProgress* progress, RenderAnalysis* analysis)
+                         PendingFile* plot, RenderProgress* progress, RenderAnalysis* analysis, RenderPlotData* plotData)
 {
     ProgressShare share (progress);
     const auto inputName = inputFile.getFullPathName();
@@ -262,13 +244,21 @@ RenderReport renderFile (const RenderSettings& settings, const juce::File& input
     processor->setPlayConfigDetails (2, 2, rate, block);
     processor->prepareToPlay (rate, block);
 
-    if (analysis != nullptr)
+    // The plot is built as the render goes, from the engine after every
+    // call that writes frames and from the frames as they are written.
+    std::optional<RenderPlotRecorder> recorder;
+
+    if (plot != nullptr || plotData != nullptr)
+        recorder.emplace (rate);
+
+    const bool metering = analysis != nullptr || recorder.has_value();
+
+    if (metering)
     {
         processor->getStereoMeter().setListening (true);
         processor->getStereoMeter().reset();
     }
 
-    std::vector<float> outLeft, outRight;
     // The input's resolution where the output format has it (32-bit WAV and
     // AIFF are float), else 24 bits.
     int bits = (int) reader->bitsPerSample;
@@ -345,7 +335,7 @@ RenderReport renderFile (const RenderSettings& settings, const juce::File& input
         const int start = (int) std::min<juce::int64> (block, std::max<juce::int64> (0, latency - skipped));
         skipped += start;
 
-        if (analysis != nullptr)
+        if (metering)
         {
             // A call whose output is all latency is not measured (the
             // latency is a whole number of blocks).
@@ -364,10 +354,12 @@ RenderReport renderFile (const RenderSettings& settings, const juce::File& input
                 throw RenderError { "cannot write " + outputFile.getFullPathName(), 1 };
             }
 
-            if (plot != nullptr)
+            // The curves of the block that made these frames (a call whose
+            // output is all latency has run no block of the file yet).
+            if (recorder)
             {
-                outLeft.insert (outLeft.end(), buffer.getReadPointer (0, start), buffer.getReadPointer (0, start) + count);
-                outRight.insert (outRight.end(), buffer.getReadPointer (1, start), buffer.getReadPointer (1, start) + count);
+                recorder->addGainCurves (processor->getEngine());
+                recorder->addOutput (buffer.getReadPointer (0, start), buffer.getReadPointer (1, start), count);
             }
 
             written += count;
@@ -383,30 +375,49 @@ RenderReport renderFile (const RenderSettings& settings, const juce::File& input
     {
         juce::AudioBuffer<float> empty (2, 0);
         processor->processBlock (empty, midi);
+
+        if (recorder)
+            recorder->addGainCurves (processor->getEngine());
     }
 
     writer.reset(); // writes the final header
     output.commit();
 
-    if (analysis != nullptr)
+    vxStereoFigures whole;
+
+    if (metering)
     {
         auto& meter = processor->getStereoMeter();
         meter.poll (nullptr, 0);
-        *analysis = { meter.wholeStream(), written, rate };
+        whole = meter.wholeStream();
     }
 
-    if (plot != nullptr)
-    {
-        const auto image = drawPlot (*processor, rate, inputFile, outLeft, outRight);
-        juce::PNGImageFormat png;
+    if (analysis != nullptr)
+        *analysis = { whole, written, rate };
 
-        if (! png.writeImageToStream (image, plot->stream()))
+    if (recorder)
+    {
+        auto data = recorder->data();
+        data.imageMeasured = written > 0;
+        data.image = whole;
+        describe (data, *processor, inputFile);
+
+        if (plot != nullptr)
         {
-            plot->throwIfFailed();
-            throw RenderError { "cannot write " + plot->getTarget().getFullPathName() + ": the PNG encoder failed", 1 };
+            const auto image = drawRenderPlot (data);
+            juce::PNGImageFormat png;
+
+            if (! png.writeImageToStream (image, plot->stream()))
+            {
+                plot->throwIfFailed();
+                throw RenderError { "cannot write " + plot->getTarget().getFullPathName() + ": the PNG encoder failed", 1 };
+            }
+
+            plot->commit();
         }
 
-        plot->commit();
+        if (plotData != nullptr)
+            *plotData = std::move (data);
     }
 
     return { written, claimedLength - length, rate };

@@ -11,6 +11,7 @@
 
 class VXPluginAudioProcessor;
 class RenderProgress;
+struct RenderPlotData;
 
 /** What every file of a render is rendered with. The bank and preset files
     are read (and checked) once, before any file is rendered. */
@@ -70,9 +71,11 @@ struct RenderAnalysis
     holds (RenderReport::missingFrames says how many are not). Reports the
     part of the file done to `progress` when it is given. With `analysis`,
     fills it with the figures of the output as written, measured by the
-    processor's stereo meter. Throws RenderError. */
+    processor's stereo meter. With `plotData`, fills it with what the plot
+    shows (whether or not a plot is drawn). Throws RenderError. */
 RenderReport renderFile (const RenderSettings& settings, const juce::File& input, const juce::File& output,
-                         PendingFile* plot, RenderProgress* progress, RenderAnalysis* analysis = nullptr);
+                         PendingFile* plot, RenderProgress* progress, RenderAnalysis* analysis = nullptr,
+                         RenderPlotData* plotData = nullptr);
 
 /** The file extension (".wav", ".aiff", ".flac") of a format the renderer
     writes, by its name ("wav", "aiff", "aif", "flac"); empty if unknown. */

@@ -41,7 +41,7 @@ namespace
     constexpr const char* usageText =
         "usage: vx-zavazi-render INPUT OUTPUT [options]\n"
         "       vx-zavazi-render --analyze [--analyze-json FILE] [--channels L,R] INPUT\n"
-        "       vx-zavazi-render --out-dir DIR [-j N] [--format " VX_RENDER_FORMAT_CHOICES "] [options] INPUT...\n"
+        "       vx-zavazi-render --out-dir DIR [-j N] [--format " VX_RENDER_FORMAT_CHOICES "] [--analyze] [options] INPUT...\n"
         "       vx-zavazi-render --list-programs [--bank FILE]\n"
         "       vx-zavazi-render --list-parameters\n"
         "       vx-zavazi-render --version\n"
@@ -66,13 +66,18 @@ namespace
         "  --channels L,R      feed the left and right input from channels L and R of INPUT\n"
         "                      (counted from 1; one number feeds both); needed for more than two\n"
         "  --save-preset FILE  write the resulting settings as a preset file\n"
-        "  --plot FILE.png     draw the gain curves and the output's long-term spectra\n"
+        "  --plot FILE.png     draw the render as one picture: the gain curves (for a moving program\n"
+        "                      the range they sweep through and the curves at the end), the output's\n"
+        "                      mid/side and left/right long-term spectra, its correlation over time,\n"
+        "                      and its L-R balance by band and mono-sum change\n"
         "  --analyze           print the stereo image of the whole output after the render: correlation,\n"
         "                      mid and side levels, the mono-sum change against the input (at the\n"
         "                      floor, -90 dB, when the mono sum is kept: mono-safe) and the L-R balance\n"
         "                      below 150 Hz, from 150 Hz to 2 kHz and above 2 kHz; with INPUT alone,\n"
-        "                      nothing is rendered and the input is measured as it is\n"
-        "  --analyze-json FILE write the same figures as JSON to FILE (with or without --analyze)\n"
+        "                      nothing is rendered and the input is measured as it is; with --out-dir,\n"
+        "                      one table per file rendered, titled with its output, as each file ends\n"
+        "  --analyze-json FILE write the same figures as JSON to FILE (with or without --analyze);\n"
+        "                      one file's figures, so not with --out-dir\n"
         "  --out-dir DIR       render every INPUT into DIR (made if missing), same base names\n"
         "  --format F          with --out-dir: write " VX_RENDER_FORMAT_WORDS " (default: each input's own)\n"
         "  -j N, --jobs N      with --out-dir: render N files at once (default: the number of cores)\n"
@@ -255,8 +260,9 @@ namespace
             if (o.plot.isNotEmpty())
                 usageError ("--plot draws one render: it cannot be used with --out-dir");
 
-            if (o.analyzes())
-                usageError ("--analyze measures one file: it cannot be used with --out-dir");
+            if (o.analyzeJson.isNotEmpty())
+                usageError ("--analyze-json writes the figures of one file: it cannot be used with --out-dir"
+                            " (--analyze prints a table per file)");
         }
         else if (o.measuresInputOnly())
         {
@@ -461,7 +467,7 @@ namespace
 
         {
             RenderProgress progress (! o.quiet && isatty (2), (int) items.size());
-            failures = renderBatch (settings, items, o.jobs, progress);
+            failures = renderBatch (settings, items, o.jobs, progress, o.analyze);
         }
 
         if (preset)
