@@ -52,6 +52,7 @@ public:
 
     /** True while the view listens and polls (it is visible). */
     bool isRunning() const noexcept { return isTimerRunning(); }
+    int getRefreshIntervalMs() const noexcept { return getTimerInterval(); }
 
     //==============================================================================
     // What the view shows.

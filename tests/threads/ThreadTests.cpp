@@ -69,7 +69,12 @@ TEST (Threads, AudioHostAndEditorAtOnce)
         }
     });
 
-    // The message thread: the 50 ms refresh, plus clicks and drags.
+    // The analysis view listens: the audio thread feeds the meter and
+    // publishes the gain curves, the message thread takes both.
+    editor->showAnalysis (true);
+
+    // The message thread: the 50 ms refresh and the analysis view's, plus
+    // clicks and drags.
     std::mt19937 rng (3u);
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (3);
     int refreshes = 0;
@@ -77,6 +82,7 @@ TEST (Threads, AudioHostAndEditorAtOnce)
     while (std::chrono::steady_clock::now() < end)
     {
         editor->timerCallback();
+        editor->getAnalysisView().refresh();
         ++refreshes;
 
         for (auto* child : editor->getChildren())
@@ -107,6 +113,7 @@ TEST (Threads, AudioHostAndEditorAtOnce)
     EXPECT_GT (audioBlocks.load(), 100);
     EXPECT_GT (hostChanges.load(), 100);
     EXPECT_GT (refreshes, 100);
+    EXPECT_NE (editor->getAnalysisView().shownCurveSerial(), 0u);
 }
 
 int main (int argc, char** argv)
