@@ -181,7 +181,7 @@ bool VXAnalysisView::drawPoints (int count)
     if (count > 0)
     {
         juce::Graphics g (afterglow);
-        g.setColour (dotColour.withAlpha (0.8f));
+        g.setColour (dotColour.withAlpha (0.6f));
 
         const float centre = (float) afterglow.getWidth() * 0.5f;
         const float radius = centre - 8.0f;
@@ -327,7 +327,10 @@ void VXAnalysisView::paintGoniometer (juce::Graphics& g, juce::Rectangle<float> 
     g.drawDashedLine ({ centre.x + diagonal, centre.y - diagonal, centre.x - diagonal, centre.y + diagonal }, dashes, 2, 1.0f);
 
     if (afterglow.isValid())
+    {
+        g.setOpacity (1.0f);  // images take the current colour's opacity
         g.drawImage (afterglow, area, juce::RectanglePlacement::stretchToFit);
+    }
 
     g.setFont (smallBoldFont());
     g.setColour (slate);
