@@ -9,8 +9,10 @@
 #include <thread>
 
 // The audio thread processes, a host thread automates parameters and selects
-// programs, and the message thread refreshes the editor and clicks and drags
-// its controls, all at once for a few seconds. The output must stay finite.
+// programs, and the message thread refreshes the editor (with the analysis
+// view open, so the meter's ring and the gain curves' hand-over run too) and
+// clicks and drags its controls, all at once for a few seconds. The output
+// must stay finite.
 TEST (Threads, AudioHostAndEditorAtOnce)
 {
     VXPluginAudioProcessor processor;
