@@ -1,13 +1,15 @@
 // One program, one run: the engine per stereo 512-sample block on every
 // instruction set the CPU supports, the scalar oracle, an FFTW-based filter
 // with the same framing, gains and overlap-add, the memory passes alone, one
-// shape-table build (the old way and on every instruction set), and (when the
+// shape-table build (the old way and on every instruction set), the gain
+// curves' publication for the analysis view, and (when the
 // plug-in is built) processBlock with 64- and 512-sample host buffers. At the
 // end it prints each block's time relative to FFTW, each shape build's
 // relative to the old way, the per-sample cost of processBlock, instances per
 // core and memory per instance.
 
 #include "vxDispatch.h"
+#include "vxGainCurveHandover.h"
 #include "vxRoraza.h"
 #include "vxStereoMeter.h"
 #include "oracle/OracleImager.h"
@@ -352,6 +354,27 @@ static void createShape (benchmark::State& state, bool moving)
 }
 BENCHMARK_CAPTURE (createShape, rebuild, true);
 BENCHMARK_CAPTURE (createShape, unchanged, false);
+
+// What the audio thread adds per completed 512-sample block while the
+// analysis view is open: the engine's 513 left and right gains into the
+// hand-over's slot, and the publication (one atomic exchange).
+static void gainCurvePublication (benchmark::State& state)
+{
+    vxEffect::setSampleRate (44100.0f);
+    vxRoraza engine (N, B);
+    engine.setImageDepth (3.0f);
+    static vxGainCurveHandover handover;
+
+    for (auto _ : state)
+    {
+        auto& curves = handover.beginWrite();
+        curves.numBins = N / 2 + 1;
+        engine.getGainCurves (curves.left, curves.right, curves.numBins);
+        handover.publish();
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK (gainCurvePublication);
 
 // The stereo meter's audio-thread side as processBlock runs it: runs of
 // state.range(0) output pairs with the input pairs they were made from. One

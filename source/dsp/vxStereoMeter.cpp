@@ -111,8 +111,15 @@ int vxStereoMeter::poll (Pair* points, int maxPoints) noexcept
     float* const destinations[3] = { scratch[0], scratch[1], scratch[2] };
     int written = 0;
 
-    while (const auto got = (int) ring.pop (destinations, std::size (scratch[0])))
+    // At most a ring's worth per call: a producer running faster than real
+    // time (an offline render with the window open) refills the ring as fast
+    // as it is read and must not hold the reader.
+    size_t budget = (size_t) ringFrames;
+
+    while (const auto got = (int) ring.pop (destinations, std::min (std::size (scratch[0]), budget)))
     {
+        budget -= (size_t) got;
+
         for (int i = 0; i < got; ++i)
         {
             const float lo = scratch[0][i], ro = scratch[1][i], ref = scratch[2][i];
@@ -164,7 +171,8 @@ int vxStereoMeter::skipPending() noexcept
     float* const destinations[3] = { scratch[0], scratch[1], scratch[2] };
     int skipped = 0;
 
-    while (const auto got = (int) ring.pop (destinations, std::size (scratch[0])))
+    // A ring's worth at most, as in poll().
+    while (const auto got = (int) ring.pop (destinations, std::min (std::size (scratch[0]), (size_t) ringFrames - (size_t) skipped)))
         skipped += got;
 
     return skipped;

@@ -85,13 +85,14 @@ public:
 
     //==============================================================================
     /** Reader. Measures the frames the producer copied since the last poll
-        and writes up to maxPoints goniometer points (output pairs, one in
+        (at most ringFrames, so that a producer faster than real time cannot
+        keep it busy; the rest wait for the next call) and writes up to maxPoints goniometer points (output pairs, one in
         goniometerStride, oldest first) to points; returns how many it wrote.
         points may be null with maxPoints 0. Allocates nothing. */
     int poll (Pair* points, int maxPoints) noexcept;
 
-    /** Reader. Throws away the frames copied since the last poll without
-        measuring them; returns how many that was. */
+    /** Reader. Throws away the frames copied since the last poll (at most
+        ringFrames) without measuring them; returns how many that was. */
     int skipPending() noexcept;
 
     /** Reader. The figures now (exponential averages). */

@@ -41,6 +41,13 @@ const Text infoPanel { "About panel", "The plug-in's name and version. Click any
 const Text version { "Version", "The plug-in's release." };
 const Text inputMeter { "Input level", "Left and right input level after input select, -20 to 0 dB." };
 const Text outputMeter { "Output level", "Left and right output level, -20 to 0 dB." };
+const Text analysisSwitch { "Analysis view",
+    "Shows what the effect does to the stereo image in the display: goniometer, correlation, mono-sum change, "
+    "balance per band and the gain curves of both channels. Click again for the shapes." };
+const Text analysisView { "Analysis",
+    "Goniometer of the output (mid up, side across), correlation from -1 to +1, how much the mono sum changes "
+    "(mono-safe when it does not), left-right balance below 150 Hz, 150 Hz to 2 kHz and above 2 kHz, and the gain "
+    "each channel gets per frequency, in dB before the output gain." };
 }
 
 VXTooltips::VXTooltips()

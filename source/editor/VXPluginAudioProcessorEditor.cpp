@@ -201,6 +201,21 @@ VXPluginAudioProcessorEditor::VXPluginAudioProcessorEditor (VXPluginAudioProcess
     editBar->setBounds (editBarBounds());
     editBar->onValuesChanged = [this] { valuesChangedHere(); };
 
+    // The analysis view lies on the display glass, under the shape displays
+    // (hidden while it shows); its switch sits in the bottom strip.
+    analysisView = std::make_unique<VXAnalysisView> (owner.getStereoMeter(), owner.getGainCurveHandover());
+    background->addChildComponent (analysisView.get());
+    analysisView->setBounds (analysisViewBounds());
+
+    analysisSwitch = std::make_unique<juce::TextButton> ("ANALYSIS");
+    analysisSwitch->setLookAndFeel (&barLook);
+    analysisSwitch->setClickingTogglesState (true);
+    analysisSwitch->setWantsKeyboardFocus (true);
+    analysisSwitch->setMouseClickGrabsKeyboardFocus (false);
+    background->addAndMakeVisible (analysisSwitch.get());
+    analysisSwitch->setBounds (analysisSwitchBounds());
+    analysisSwitch->onClick = [this] { showAnalysis (analysisSwitch->getToggleState()); };
+
     programBar->getScale = [this] { return getScale(); };
     programBar->onScaleChosen = [this] (float scale) { setScale (scale); };
 
@@ -230,7 +245,7 @@ VXPluginAudioProcessorEditor::VXPluginAudioProcessorEditor (VXPluginAudioProcess
     setTitle ("VX-Zavazi STR");
     setSize (owner.editorWidth, owner.editorHeight);
     startTimer (refreshIntervalMs);
-    updateGUI();
+    showAnalysis (owner.analysisViewShown);
 }
 
 VXPluginAudioProcessorEditor::~VXPluginAudioProcessorEditor()
@@ -258,6 +273,7 @@ VXPluginAudioProcessorEditor::~VXPluginAudioProcessorEditor()
     editBar->setLookAndFeel (nullptr);
     tooltips->setLookAndFeel (nullptr);
     resizer->setLookAndFeel (nullptr);
+    analysisSwitch->setLookAndFeel (nullptr);
 }
 
 void VXPluginAudioProcessorEditor::describeControls()
@@ -291,6 +307,8 @@ void VXPluginAudioProcessorEditor::describeControls()
     t.describe (*pluginVersion, vxhelp::version);
     t.describe (*inputMeter, vxhelp::inputMeter);
     t.describe (*outputMeter, vxhelp::outputMeter);
+    t.describe (*analysisSwitch, vxhelp::analysisSwitch);
+    t.describe (*analysisView, vxhelp::analysisView);
 
     // Tab and Space reach every control; a click does not take the focus.
     for (auto* child : getChildren())
@@ -516,12 +534,25 @@ void VXPluginAudioProcessorEditor::sliderValueChanged (juce::Slider* slider)
 //==============================================================================
 void VXPluginAudioProcessorEditor::applyMorphVisibility (bool morphOn, bool freezeOn)
 {
+    // The displays give way to the analysis view; the controls stay.
+    const bool shapes = ! analysisView->isVisible();
+
     shape2Slider->setVisible (morphOn);
     freezeButton->setVisible (morphOn);
-    shape2Waveform->setVisible (morphOn);
+    shape2Waveform->setVisible (morphOn && shapes);
     speedSlider->setVisible (morphOn);
-    morphDisplay->setVisible (morphOn);
+    morphDisplay->setVisible (morphOn && shapes);
     positionSlider->setVisible (morphOn && freezeOn);
+    shapeWaveform->setVisible (shapes);
+    sweepArrow->setVisible (shapes);
+}
+
+void VXPluginAudioProcessorEditor::showAnalysis (bool shouldShow)
+{
+    owner.analysisViewShown = shouldShow;
+    analysisSwitch->setToggleState (shouldShow, juce::dontSendNotification);
+    analysisView->setVisible (shouldShow);
+    updateGUI();
 }
 
 void VXPluginAudioProcessorEditor::updateGUI()

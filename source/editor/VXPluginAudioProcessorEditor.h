@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "VXAnalysisView.h"
 #include "VXBarLook.h"
 #include "VXControlHelp.h"
 #include "VXEditBar.h"
@@ -116,6 +117,23 @@ public:
 
     static constexpr int refreshIntervalMs = 50;
 
+    //==============================================================================
+    /** The analysis view in the display area instead of the shapes (the
+        shapes, the sweep arrow and the morph star are hidden meanwhile), or
+        back. The processor keeps the choice for the next window of this
+        instance; it is not part of the saved state. */
+    void showAnalysis (bool shouldShow);
+    bool isShowingAnalysis() const noexcept { return analysisView->isVisible(); }
+
+    VXAnalysisView& getAnalysisView() noexcept      { return *analysisView; }
+    juce::TextButton& getAnalysisSwitch() noexcept  { return *analysisSwitch; }
+
+    /** The display area the analysis view covers (both shape displays), and
+        the switch in the bottom strip between the Sweep and Shape 2 slots;
+        window pixels at 100 %. The switch touches no control. */
+    static juce::Rectangle<int> analysisViewBounds() noexcept   { return { 25, 74, 650, 190 }; }
+    static juce::Rectangle<int> analysisSwitchBounds() noexcept { return { 318, 277, 62, 19 }; }
+
 private:
     /** Writes a user's change through the parameter's notifying setter, inside
         the open gesture of a dragged slider or else inside a begin/end pair
@@ -180,6 +198,8 @@ private:
     double readoutSampleRate = 0.0;  // the rate the Sweep and Speed readouts show
     std::unique_ptr<VXProgramBar> programBar;
     std::unique_ptr<VXEditBar> editBar;
+    std::unique_ptr<VXAnalysisView> analysisView;
+    std::unique_ptr<juce::TextButton> analysisSwitch;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VXPluginAudioProcessorEditor)
 };

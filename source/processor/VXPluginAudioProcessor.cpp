@@ -773,6 +773,11 @@ void VXPluginAudioProcessor::completeBlock() noexcept
         roraza->vxOutL2 (inputBlockRight.data(), outputBlockRight.data());
     }
 
+    // Only while someone reads the meter (the analysis view): the curves of
+    // the block just filtered, read between blocks as the engine allows.
+    if (stereoMeter.isListening())
+        publishGainCurves();
+
     // The histories move on by one block: the block just completed becomes
     // the last one. The input block takes the oldest history's storage, which
     // the next samples overwrite before the next boundary reads it.
@@ -782,6 +787,30 @@ void VXPluginAudioProcessor::completeBlock() noexcept
     std::swap (history1Right, inputBlockRight);
 
     blockPosition = 0;
+}
+
+void VXPluginAudioProcessor::publishGainCurves() noexcept
+{
+    auto& curves = gainCurveHandover.beginWrite();
+    curves.numBins = std::min (fftSize / 2 + 1, vxGainCurveHandover::maxBins);
+    curves.fftSize = fftSize;
+    curves.sampleRate = getSampleRate() > 0.0 ? getSampleRate() : (double) vxEffect::getSampleRate();
+    curves.bypassed = hostBypassActive || roraza->isBypassed();
+    curves.outputGain = hostBypassActive ? 1.0f : outputGain;
+
+    // The host's bypass passes the blocks unchanged without telling the
+    // engine; the engine itself gives 1 while On-Off bypasses it.
+    if (hostBypassActive)
+    {
+        std::fill_n (curves.left, curves.numBins, 1.0f);
+        std::fill_n (curves.right, curves.numBins, 1.0f);
+    }
+    else
+    {
+        roraza->getGainCurves (curves.left, curves.right, curves.numBins);
+    }
+
+    gainCurveHandover.publish();
 }
 
 //==============================================================================

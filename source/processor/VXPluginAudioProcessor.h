@@ -4,6 +4,7 @@
 
 #include "VXHostNotifier.h"
 #include "VXParameterTable.h"
+#include "vxGainCurveHandover.h"
 #include "vxRoraza.h"
 #include "vxStereoMeter.h"
 
@@ -166,6 +167,11 @@ public:
         only while listening, which starts off: the reader turns it on
         (setListening (true), then reset()) and off when it goes. */
     vxStereoMeter& getStereoMeter() noexcept   { return stereoMeter; }
+    /** The gain curves each completed block applied (the engine's, all 1
+        while bypassed by On-Off or by the host; the output gain not
+        included), published while the stereo meter listens. One reader, the
+        analysis view: fetch() and latest() on the message thread. */
+    vxGainCurveHandover& getGainCurveHandover() noexcept { return gainCurveHandover; }
     /** The name of the program last selected, renamed or read. Not for the
         audio thread. */
     const juce::String& getCurrentProgramName() noexcept { catchUpProgramName(); return currentProgramName; }
@@ -175,6 +181,9 @@ public:
 
     int editorWidth = 700;
     int editorHeight = 346;
+    /** Whether the window shows the analysis view instead of the shapes: kept
+        for the next window of this instance, not saved. Message thread. */
+    bool analysisViewShown = false;
 
     //==============================================================================
     // For the window's program bar, undo history and size. Message thread.
@@ -205,6 +214,7 @@ private:
     bool readBankFile (const juce::String& path); // loadPresets; true when a bank document was applied
     void processSamples (juce::AudioBuffer<float>& buffer); // as vxProcess on each sample pair, in place
     void completeBlock() noexcept;                         // the block boundary: engine, output block, histories
+    void publishGainCurves() noexcept;                     // the curves the block just completed used, to the view
     void endHostBypass() noexcept;
     bool isValidProgram (int index) const noexcept { return index >= 0 && index < numPrograms; }
 
@@ -239,6 +249,7 @@ private:
     bool hostBypassActive = false; // audio thread only
 
     vxStereoMeter stereoMeter;
+    vxGainCurveHandover gainCurveHandover;
 
     std::array<std::unique_ptr<ProgramSlot>, numPrograms> programs;
     juce::String factoryBankFile;

@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -240,4 +243,41 @@ TEST (StereoMeter, NotListeningTakesNothing)
     meter.vxMeasure (left.data(), right.data(), left.data(), right.data(), 1.0f, 1000);
     EXPECT_EQ (meter.poll (points, 1000), 1000 / vxStereoMeter::goniometerStride);
     EXPECT_EQ (points[0].left, 0.5f);
+}
+
+// A producer faster than real time (an offline render with the window open)
+// refills the ring while the reader empties it: each reader call takes at
+// most a ring's worth and returns, the rest waits for the next call.
+TEST (StereoMeter, AReaderTakesAtMostARingPerCall)
+{
+    vxStereoMeter meter;
+    meter.setSampleRate (rate);
+    meter.setListening (true);
+    std::atomic<bool> stop { false };
+
+    std::thread producer ([&]
+    {
+        const std::vector<float> left (512, 0.25f), right (512, -0.25f);
+
+        while (! stop)
+            meter.vxMeasure (left.data(), right.data(), nullptr, nullptr, 1.0f, 512);
+    });
+
+    // Until the producer has filled the ring once.
+    while (meter.getDroppedFrames() == 0)
+        std::this_thread::yield();
+
+    int largest = 0;
+    vxStereoMeter::Pair points[64];
+
+    for (int i = 0; i < 200; ++i)
+    {
+        largest = std::max (largest, meter.skipPending());
+        meter.poll (points, 64);
+    }
+
+    stop = true;
+    producer.join();
+    EXPECT_LE (largest, vxStereoMeter::ringFrames);
+    EXPECT_GT (largest, 0);
 }

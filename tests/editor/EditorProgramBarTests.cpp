@@ -179,7 +179,8 @@ TEST (ProgramBar, SitsInTheBottomStripWithoutTouchingAnyControl)
 {
     Session s;
     auto& editor = s.open();
-    const auto bars = { VXPluginAudioProcessorEditor::programBarBounds(), VXPluginAudioProcessorEditor::editBarBounds() };
+    const auto bars = { VXPluginAudioProcessorEditor::programBarBounds(), VXPluginAudioProcessorEditor::editBarBounds(),
+                        VXPluginAudioProcessorEditor::analysisSwitchBounds() };
 
     for (const auto& bar : bars)
     {

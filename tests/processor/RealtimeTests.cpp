@@ -40,7 +40,8 @@ TEST (Realtime, ProcessBlockNeitherAllocatesNorLocks)
         if (call == 70) set (*p, vxparams::strongOnOff, 1.0f);
         if (call == 80) p->setCurrentProgram (3);
 
-        // The meter is fed from call 10 on, as when a view starts reading.
+        // The meter is fed, and the gain curves published, from call 10 on,
+        // as when the analysis view starts reading.
         if (call == 10)
         {
             p->getStereoMeter().setListening (true);
@@ -58,20 +59,22 @@ TEST (Realtime, ProcessBlockNeitherAllocatesNorLocks)
         ASSERT_EQ (counts.allocations, 0) << "call " << call;
         ASSERT_EQ (counts.locks, 0) << "call " << call;
 
-        // The stereo meter's reader, as the analysis view polls it, neither
-        // allocates nor locks either.
+        // The stereo meter's reader and the gain curves' hand-over, as the
+        // analysis view takes them, neither allocate nor lock either.
         vxrt::startCounting();
         vxStereoMeter::Pair points[256];
         p->getStereoMeter().poll (points, 256);
         const auto figures = p->getStereoMeter().figures();
+        p->getGainCurveHandover().fetch();
         const auto readerCounts = vxrt::stopCounting();
         ASSERT_EQ (readerCounts.allocations, 0) << "call " << call;
         ASSERT_EQ (readerCounts.locks, 0) << "call " << call;
         ASSERT_TRUE (std::isfinite (figures.correlation));
     }
 
-    // The calls above were measured.
+    // The calls above were measured, and published their gain curves.
     EXPECT_GT (p->getStereoMeter().wholeStream().midDb, vxStereoMeter::floorDb);
+    EXPECT_NE (p->getGainCurveHandover().latest().serial, 0u);
 }
 
 TEST (Realtime, TheCountersWork)

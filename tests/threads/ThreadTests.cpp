@@ -9,8 +9,10 @@
 #include <thread>
 
 // The audio thread processes, a host thread automates parameters and selects
-// programs, and the message thread refreshes the editor and clicks and drags
-// its controls, all at once for a few seconds. The output must stay finite.
+// programs, and the message thread refreshes the editor (with the analysis
+// view open, so the meter's ring and the gain curves' hand-over run too) and
+// clicks and drags its controls, all at once for a few seconds. The output
+// must stay finite.
 TEST (Threads, AudioHostAndEditorAtOnce)
 {
     VXPluginAudioProcessor processor;
@@ -69,7 +71,12 @@ TEST (Threads, AudioHostAndEditorAtOnce)
         }
     });
 
-    // The message thread: the 50 ms refresh, plus clicks and drags.
+    // The analysis view listens: the audio thread feeds the meter and
+    // publishes the gain curves, the message thread takes both.
+    editor->showAnalysis (true);
+
+    // The message thread: the 50 ms refresh and the analysis view's, plus
+    // clicks and drags.
     std::mt19937 rng (3u);
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (3);
     int refreshes = 0;
@@ -77,6 +84,7 @@ TEST (Threads, AudioHostAndEditorAtOnce)
     while (std::chrono::steady_clock::now() < end)
     {
         editor->timerCallback();
+        editor->getAnalysisView().refresh();
         ++refreshes;
 
         for (auto* child : editor->getChildren())
@@ -107,6 +115,7 @@ TEST (Threads, AudioHostAndEditorAtOnce)
     EXPECT_GT (audioBlocks.load(), 100);
     EXPECT_GT (hostChanges.load(), 100);
     EXPECT_GT (refreshes, 100);
+    EXPECT_NE (editor->getAnalysisView().shownCurveSerial(), 0u);
 }
 
 int main (int argc, char** argv)

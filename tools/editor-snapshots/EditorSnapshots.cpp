@@ -1,5 +1,6 @@
 // Renders the plug-in's editor to PNG files for review: four states at 100 %,
-// and the window at 100 % and 200 % with the program menu open and a tooltip.
+// the analysis view with music playing at 75, 100 and 200 %, and the window
+// at 100 % and 200 % with the program menu open and a tooltip.
 //
 //   vx_editor_snapshot_tool <output folder>
 //
@@ -26,14 +27,19 @@ struct State
     const char* name;
     Values values;
     bool showInformation = false;
+    bool showAnalysis = false;
+    float scale = 1.0f;
 };
 
-/** Two seconds of a chord, louder on the left, through the effect. */
+/** A chord, louder on the left, with a little noise over it (so that every
+    band has something to measure), through the effect; the time runs on
+    from call to call. */
 void play (VXPluginAudioProcessor& processor, int numBuffers)
 {
+    static double t = 0.0;
+    static juce::Random noise (7);
     juce::AudioBuffer<float> buffer (2, 512);
     juce::MidiBuffer midi;
-    double t = 0.0;
 
     for (int n = 0; n < numBuffers; ++n)
     {
@@ -42,8 +48,9 @@ void play (VXPluginAudioProcessor& processor, int numBuffers)
             const double s = 0.30 * std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * t)
                            + 0.20 * std::sin (2.0 * juce::MathConstants<double>::pi * 277.2 * t)
                            + 0.15 * std::sin (2.0 * juce::MathConstants<double>::pi * 329.6 * t);
-            buffer.setSample (0, i, (float) s);
-            buffer.setSample (1, i, (float) (0.7 * s));
+            const double hiss = 0.04 * (noise.nextDouble() - 0.5);
+            buffer.setSample (0, i, (float) (s + hiss));
+            buffer.setSample (1, i, (float) (0.7 * s + hiss));
         }
 
         processor.processBlock (buffer, midi);
@@ -143,12 +150,26 @@ bool render (const State& state, const juce::File& folder)
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
     auto& vxEditor = dynamic_cast<VXPluginAudioProcessorEditor&> (*editor);
     vxEditor.stopTimer();
+    vxEditor.setScale (state.scale);
+
+    if (state.showAnalysis)
+        vxEditor.getAnalysisSwitch().triggerClick();
+
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
 
     // Audio and refreshes interleaved, as in a running host: the meters'
-    // hold and fall need several ticks to settle.
+    // hold and fall need several ticks to settle. The analysis view's 30 Hz
+    // refresh comes between, about 1470 samples apart at 44.1 kHz.
     for (int tick = 0; tick < 12; ++tick)
     {
-        play (processor, 8);
+        for (int part = 0; part < 3; ++part)
+        {
+            play (processor, 3);
+
+            if (state.showAnalysis)
+                vxEditor.getAnalysisView().refresh();
+        }
+
         vxEditor.timerCallback();
     }
 
@@ -206,6 +227,12 @@ int main (int argc, char** argv)
                             { shape2, 0.31f }, { imageDepth, 0.8f }, { position, 0.64f }, { sweep, 0.35f } } },
         { "strong_info", { { onOff, 1.0f }, { strongOnOff, 1.0f }, { normalOnOff, 0.0f }, { sweep, 0.0f },
                            { gain, 0.8f }, { leftOnOff, 1.0f }, { stereoOnOff, 0.0f } }, true },
+        { "analysis", { { onOff, 1.0f }, { shape, 0.3f }, { imageDepth, 0.85f }, { sweep, 0.35f } }, false, true },
+        { "analysis_morph_200", { { onOff, 1.0f }, { morphOnOff, 1.0f }, { shape, 0.12f }, { shape2, 0.31f },
+                                  { imageDepth, 0.9f }, { speed, 1.0f }, { sweep, 0.35f } }, false, true, 2.0f },
+        { "analysis_strong_75", { { onOff, 1.0f }, { strongOnOff, 1.0f }, { normalOnOff, 0.0f }, { sweep, 0.0f },
+                                  { gain, 0.8f }, { shape, 0.05f }, { imageDepth, 0.95f } }, false, true, 0.75f },
+        { "analysis_off", { { onOff, 0.0f } }, false, true },
     };
 
     bool ok = true;
