@@ -361,25 +361,35 @@ void vxRoraza::clearSTR()
 
 void vxRoraza::getGainCurves (float* left, float* right, int numBins) const noexcept
 {
-    numBins = std::min (numBins, fftSize / 2 + 1);
+    numBins = std::clamp (numBins, 0, fftSize / 2 + 1);
+
+    if (bypass)
+    {
+        std::fill_n (left, numBins, 1.0f);
+        std::fill_n (right, numBins, 1.0f);
+        return;
+    }
+
     const float* leftShape = morphOn ? morphLeft.get() : shape.get();
     const float* rightShape = morphOn ? morphRight.get() : shapeInverted.get();
     const float ratio = depthRatio();
 
-    for (int k = 0; k < numBins; ++k)
-    {
-        if (bypass)
-        {
-            left[k] = right[k] = 1.0f;
-            continue;
-        }
+    // Bin k takes the shape at (k + shift) mod fftSize: the bins before the
+    // index wraps, then the rest. The filters form the product in single
+    // precision and apply 1 - product in double.
+    const int shift = sweepPosition % fftSize;
+    const int unwrapped = std::min (numBins, fftSize - shift);
 
-        // The filters form the product in single precision and apply
-        // 1 - product in double.
-        const auto index = (size_t) ((k + sweepPosition) % fftSize);
-        left[k] = (float) (1.0 - (double) (leftShape[index] * ratio));
-        right[k] = (float) (1.0 - (double) (rightShape[index] * ratio));
-    }
+    const auto fill = [ratio] (const float* table, float* gains, int from, int to, int offset)
+    {
+        for (int k = from; k < to; ++k)
+            gains[k] = (float) (1.0 - (double) (table[k + offset] * ratio));
+    };
+
+    fill (leftShape, left, 0, unwrapped, shift);
+    fill (leftShape, left, unwrapped, numBins, shift - fftSize);
+    fill (rightShape, right, 0, unwrapped, shift);
+    fill (rightShape, right, unwrapped, numBins, shift - fftSize);
 }
 
 void vxRoraza::restartTails (const float* olderLeft, const float* olderRight,
