@@ -700,14 +700,22 @@ namespace
 
         std::printf ("   (stereo meter's audio-thread side while a reader listens, not included above)\n");
 
+        // The gain curves go to the analysis view once per completed block.
+        const double curvesPerBlock = find ("gainCurvePublication");
+        const double curvesPerFrame = curvesPerBlock / 512.0;
+
+        if (curvesPerBlock > 0.0)
+            std::printf ("  %-10s %10.2f %10.2f   (gain curves handed over, %.0f ns per 512-sample block, while a reader listens)\n",
+                         "curves", curvesPerFrame, curvesPerFrame, curvesPerBlock);
+
         for (int size : { 64, 512 })
         {
             const double meter = meterPerFrame (size) * size;
             const double whole = find ("processBlock/static/" + std::to_string (size));
 
             if (meter > 0.0 && whole > 0.0)
-                std::printf ("  meter at %3d: adds %.2f %% to processBlock (static) while a reader listens\n",
-                             size, 100.0 * meter / whole);
+                std::printf ("  at %3d: the meter adds %.2f %% to processBlock (static), the meter and the curves %.2f %%, while a reader listens\n",
+                             size, 100.0 * meter / whole, 100.0 * (meter + curvesPerFrame * size) / whole);
         }
 
         const double many = find ("processBlockInstances/256") / (256.0 * 64.0);
