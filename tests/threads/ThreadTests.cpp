@@ -78,10 +78,14 @@ TEST (Threads, AudioHostAndEditorAtOnce)
     // The message thread: the 50 ms refresh and the analysis view's, plus
     // clicks and drags.
     std::mt19937 rng (3u);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (3);
+    // At least 3 s and 100 refreshes: under the thread sanitizer a refresh
+    // that measures a ring's worth of frames takes tens of milliseconds.
+    const auto start = std::chrono::steady_clock::now();
+    const auto end = start + std::chrono::seconds (3);
+    const auto limit = start + std::chrono::seconds (60);
     int refreshes = 0;
 
-    while (std::chrono::steady_clock::now() < end)
+    while (std::chrono::steady_clock::now() < end || (refreshes <= 100 && std::chrono::steady_clock::now() < limit))
     {
         editor->timerCallback();
         editor->getAnalysisView().refresh();
