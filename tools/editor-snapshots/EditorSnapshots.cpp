@@ -181,18 +181,7 @@ bool render (const State& state, const juce::File& folder)
     processor.editorBeingDeleted (editor.get());
     editor.reset();
 
-    const auto file = folder.getChildFile (juce::String ("editor_") + state.name + ".png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-
-    if (! out.openedOk() || ! juce::PNGImageFormat().writeImageToStream (image, out))
-    {
-        std::cerr << "cannot write " << file.getFullPathName() << "\n";
-        return false;
-    }
-
-    std::cout << file.getFullPathName() << "\n";
-    return true;
+    return writePicture (image, folder.getChildFile (juce::String ("editor_") + state.name + ".png"));
 }
 } // namespace
 
