@@ -44,7 +44,9 @@ VXPluginAudioProcessor::VXPluginAudioProcessor()
     blockPosition = 0;
 
     for (auto* block : { &inputBlockLeft, &inputBlockRight, &outputBlockLeft, &outputBlockRight,
-                         &history1Left, &history1Right, &history2Left, &history2Right })
+                         &history1Left, &history1Right, &history2Left, &history2Right,
+                         &rawInputLeft, &rawInputRight, &rawHistory1Left, &rawHistory1Right,
+                         &rawHistory2Left, &rawHistory2Right })
         block->assign ((size_t) blockSize, 0.0f);
 
     updateCounter = 0;
@@ -608,6 +610,13 @@ void VXPluginAudioProcessor::processSamples (juce::AudioBuffer<float>& buffer)
     const float lastInputRight = right[numSamples - 1];
     const float gain = hostBypassActive ? 1.0f : outputGain;
 
+    const bool listening = stereoMeter.isListening();
+
+    if (listening && ! meterWasListening)
+        rawFramesHeard = 0;
+
+    meterWasListening = listening;
+
     for (int done = 0; done < numSamples;)
     {
         if (blockPosition >= blockSize)
@@ -621,6 +630,12 @@ void VXPluginAudioProcessor::processSamples (juce::AudioBuffer<float>& buffer)
         std::copy_n ((rightOnly ? right : left) + done, n, inputBlockLeft.data() + at);
         std::copy_n ((leftOnly ? left : right) + done, n, inputBlockRight.data() + at);
 
+        if (listening)
+        {
+            std::copy_n (left + done, n, rawInputLeft.data() + at);
+            std::copy_n (right + done, n, rawInputRight.data() + at);
+        }
+
         const float* fromLeft = outputBlockLeft.data() + at;
         const float* fromRight = outputBlockRight.data() + at;
         float* toLeft = left + done;
@@ -633,8 +648,15 @@ void VXPluginAudioProcessor::processSamples (juce::AudioBuffer<float>& buffer)
             toRight[i] = fromRight[i] * gain;
 
         // The output is the input of 1024 samples earlier through the engine
-        // (or unchanged while bypassed): the older history block holds it.
-        stereoMeter.vxMeasure (toLeft, toRight, history2Left.data() + at, history2Right.data() + at, gain, n);
+        // (or unchanged while bypassed): the older raw history block holds
+        // it as it came in, once the listening has heard that far back.
+        if (listening)
+        {
+            const bool heard = rawFramesHeard >= 2 * blockSize;
+            stereoMeter.vxMeasure (toLeft, toRight, heard ? rawHistory2Left.data() + at : nullptr,
+                                   heard ? rawHistory2Right.data() + at : nullptr, gain, n);
+            rawFramesHeard = std::min (rawFramesHeard + n, 2 * blockSize);
+        }
 
         blockPosition += n;
         done += n;
@@ -785,6 +807,10 @@ void VXPluginAudioProcessor::completeBlock() noexcept
     std::swap (history2Right, history1Right);
     std::swap (history1Left, inputBlockLeft);
     std::swap (history1Right, inputBlockRight);
+    std::swap (rawHistory2Left, rawHistory1Left);
+    std::swap (rawHistory2Right, rawHistory1Right);
+    std::swap (rawHistory1Left, rawInputLeft);
+    std::swap (rawHistory1Right, rawInputRight);
 
     blockPosition = 0;
 }

@@ -246,6 +246,17 @@ private:
     std::vector<float> history1Left, history1Right;
     std::vector<float> history2Left, history2Right;
 
+    // The stream as it came in, before input select, kept the same way while
+    // the stereo meter listens: the mono-sum change compares the output with
+    // the plug-in's input. rawFramesHeard counts the frames kept since the
+    // listening began (up to a history's worth), so that no comparison is
+    // made with frames from before it.
+    std::vector<float> rawInputLeft, rawInputRight;
+    std::vector<float> rawHistory1Left, rawHistory1Right;
+    std::vector<float> rawHistory2Left, rawHistory2Right;
+    int rawFramesHeard = 0;        // audio thread only
+    bool meterWasListening = false;
+
     bool hostBypassActive = false; // audio thread only
 
     vxStereoMeter stereoMeter;

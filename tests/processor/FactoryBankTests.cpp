@@ -196,12 +196,6 @@ TEST (FactoryBank, MonoSumStaysAtTheFloorThroughEveryProgram)
         EXPECT_EQ (meter.wholeStream().monoSumChangeDb, vxStereoMeter::floorDb) << name;
         EXPECT_EQ (meter.figures().monoSumChangeDb, vxStereoMeter::floorDb) << name;
 
-        // Input select makes the engine's input mono, which the change is
-        // measured against; those programs keep any mono sum.
-        if (p->getLiveValue (vxparams::onOff) != 1.0f || p->getLiveValue (vxparams::leftOnOff) != 0.0f
-            || p->getLiveValue (vxparams::rightOnOff) != 0.0f)
-            continue;
-
         auto q = makeProcessor();
         q->loadPresets (VX_FACTORY_BANK_FILE);
         q->setCurrentProgram (n);
@@ -217,7 +211,14 @@ TEST (FactoryBank, MonoSumStaysAtTheFloorThroughEveryProgram)
             lr += (double) out.left[i] * out.right[i];
         }
 
-        EXPECT_GT (figures.monoSumChangeDb, -60.0) << name << ": a stereo input's mono sum moves";
+        // The change is against the plug-in's input: the regions move the
+        // side signal of a stereo input into the mono sum, and an input
+        // select leaves one channel out of it. With the effect off the
+        // output is the input.
+        if (q->getLiveValue (vxparams::onOff) != 1.0f)
+            EXPECT_EQ (figures.monoSumChangeDb, vxStereoMeter::floorDb) << name;
+        else
+            EXPECT_GT (figures.monoSumChangeDb, -60.0) << name << ": a stereo input's mono sum moves";
         EXPECT_NEAR (figures.correlation, lr / std::sqrt (ll * rr), 1.0e-4) << name;
     }
 }
