@@ -161,8 +161,8 @@ public:
     int getUpdateCounter() const noexcept      { return updateCounter; }
     int getBlockPosition() const noexcept      { return blockPosition; }
     /** The measurement of the output's stereo image: processing feeds it
-        every output sample with the input it was made from (after input
-        select, 1024 samples earlier) and the gain applied; one reader (the
+        every output sample with the plug-in's input of 1024 samples earlier
+        (as it came in, before input select) and the gain applied; one reader (the
         analysis view on the message thread, or a tool) polls it. It is fed
         only while listening, which starts off: the reader turns it on
         (setListening (true), then reset()) and off when it goes. */
