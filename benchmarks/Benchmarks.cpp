@@ -216,7 +216,6 @@ static void engineBlock (benchmark::State& state, vxdsp::Isa isa)
     }
 
     vxdsp::setDispatchOverride (isa);
-    vxEffect::setSampleRate (44100.0f);
     vxRoraza engine (N, B);
     vxdsp::clearDispatchOverride();
     engine.createShape (27.0f);
@@ -243,7 +242,6 @@ BENCHMARK_CAPTURE (engineBlock, scalar, vxdsp::Isa::scalar);
 
 static void oracleBlock (benchmark::State& state)
 {
-    vxEffect::setSampleRate (44100.0f);
     vxoracle::Imager engine (N, B);
     engine.createShape (27.0f);
     engine.setImageDepth (1.5f);
@@ -297,7 +295,6 @@ BENCHMARK_CAPTURE (fftwBlock, memoryPassesOnly, false);
 // the tests' oracle) and the engine's on each instruction set.
 static void shapeTableOld (benchmark::State& state)
 {
-    vxEffect::setSampleRate (44100.0f);
     vxoracle::Imager oracle (N, B);
     float x = 4.0f;
 
@@ -319,7 +316,6 @@ static void shapeTable (benchmark::State& state, vxdsp::Isa isa)
     }
 
     vxdsp::setDispatchOverride (isa);
-    vxEffect::setSampleRate (44100.0f);
     vxRoraza engine (N, B);
     vxdsp::clearDispatchOverride();
     float x = 4.0f;
@@ -338,7 +334,6 @@ BENCHMARK_CAPTURE (shapeTable, scalar, vxdsp::Isa::scalar);
 
 static void createShape (benchmark::State& state, bool moving)
 {
-    vxEffect::setSampleRate (44100.0f);
     vxRoraza engine (N, B);
     float x = 4.0f;
 
@@ -360,7 +355,6 @@ BENCHMARK_CAPTURE (createShape, unchanged, false);
 // hand-over's slot, and the publication (one atomic exchange).
 static void gainCurvePublication (benchmark::State& state)
 {
-    vxEffect::setSampleRate (44100.0f);
     vxRoraza engine (N, B);
     engine.setImageDepth (3.0f);
     static vxGainCurveHandover handover;

@@ -15,9 +15,9 @@ namespace vxhost
 {
     inline const char* const parameterNames[] = { "Image Depth", "Shape", "Shape2", "Sweep", "Speed", "Position", "On-Off",
                                            "Left-On-Off", "Right-On-Off", "Stereo-On-Off", "Morph-On-Off",
-                                           "Freeze-On-Off", "Normal-On-Off", "Strong-On-Off", "Gain" };
+                                           "Freeze-On-Off", "Normal-On-Off", "Strong-On-Off", "Gain", "Low Focus" };
 
-    inline const float parameterDefaults[] = { 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.6666667f };
+    inline const float parameterDefaults[] = { 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.6666667f, 0.0f };
 
     /** Loads a plug-in; prepares it at the scenario's rate and block size
         unless told not to. */

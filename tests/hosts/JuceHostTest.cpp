@@ -74,16 +74,21 @@ TEST (Vst3Host, IdentityParametersAndLatency)
     EXPECT_EQ (instance->getTotalNumOutputChannels(), 2);
     EXPECT_EQ (instance->getLatencySamples(), 1024);
 
-    for (int k = 0; k < 15; ++k)
+    for (int k = 0; k < vxscenario::numParameters; ++k)
     {
         auto* p = findParameter (*instance, parameterNames[k]);
         ASSERT_NE (p, nullptr) << parameterNames[k];
         EXPECT_FLOAT_EQ (p->getDefaultValue(), parameterDefaults[k]) << parameterNames[k];
         EXPECT_FLOAT_EQ (p->getValue(), parameterDefaults[k]) << parameterNames[k];
-        EXPECT_EQ (p->getText (0.25f, 100), "0.25") << parameterNames[k];
+
+        if (k != vxscenario::lowFocusIndex)
+            EXPECT_EQ (p->getText (0.25f, 100), "0.25") << parameterNames[k];
     }
 
     EXPECT_EQ (findParameter (*instance, "Gain")->getCurrentValueAsText(), "0.67");
+    EXPECT_EQ (findParameter (*instance, "Low Focus")->getCurrentValueAsText(), "Off");
+    EXPECT_EQ (findParameter (*instance, "Low Focus")->getText (0.4771213f, 100), "120 Hz");
+    EXPECT_EQ (findParameter (*instance, "Low Focus")->getText (1.0f, 100), "400 Hz");
 }
 
 TEST (Vst3Host, StateRestoresTheProjectExactly)
@@ -96,7 +101,7 @@ TEST (Vst3Host, StateRestoresTheProjectExactly)
     {
         source->setCurrentProgram (program);
 
-        for (int k = 0; k < 15; ++k)
+        for (int k = 0; k < vxscenario::numParameters; ++k)
             findParameter (*source, parameterNames[k])->setValue ((float) ((program * 15 + k) % 101) / 100.0f);
 
         source->changeProgramName (program, "Program " + juce::String (program));
@@ -113,7 +118,7 @@ TEST (Vst3Host, StateRestoresTheProjectExactly)
     // The current program and its live values come back.
     EXPECT_EQ (restored->getCurrentProgram(), 33);
 
-    for (int k = 0; k < 15; ++k)
+    for (int k = 0; k < vxscenario::numParameters; ++k)
         EXPECT_FLOAT_EQ (findParameter (*restored, parameterNames[k])->getValue(), (float) ((33 * 15 + k) % 101) / 100.0f) << k;
 
     for (int program = 0; program < 128; ++program)
@@ -197,7 +202,7 @@ TEST (Lv2Host, StateRestoresTheProjectExactly)
     auto source = load (format, VX_LV2_URI);
     ASSERT_NE (source, nullptr);
 
-    for (int k = 0; k < 15; ++k)
+    for (int k = 0; k < vxscenario::numParameters; ++k)
         findParameter (*source, parameterNames[k])->setValue ((float) ((33 * 15 + k) % 101) / 100.0f);
 
     findParameter (*source, "On-Off")->setValue (1.0f);
