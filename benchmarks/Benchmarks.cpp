@@ -235,6 +235,30 @@ static void engineBlock (benchmark::State& state, vxdsp::Isa isa)
         benchmark::DoNotOptimize (right.data());
     }
 }
+// The same stereo block on the machine's own instruction set, with Low Focus
+// off and at 120 Hz and 400 Hz (the rotated, weighted copies of the two
+// tables the filters then take); the sweep moves, as above.
+static void engineBlockLowFocus (benchmark::State& state)
+{
+    vxRoraza engine (N, B);
+    engine.createShape (27.0f);
+    engine.setImageDepth (1.5f);
+    engine.setSweep (22050.0f);
+    engine.setLowFocus ((float) state.range (0));
+
+    const auto input = noise (B, 7u);
+    std::vector<float> left (B), right (B);
+
+    for (auto _ : state)
+    {
+        engine.vxOutL1 (input.data(), left.data());
+        engine.vxOutL2 (input.data(), right.data());
+        benchmark::DoNotOptimize (left.data());
+        benchmark::DoNotOptimize (right.data());
+    }
+}
+BENCHMARK (engineBlockLowFocus)->Arg (0)->Arg (120)->Arg (400);
+
 BENCHMARK_CAPTURE (engineBlock, avx512, vxdsp::Isa::avx512);
 BENCHMARK_CAPTURE (engineBlock, avx2, vxdsp::Isa::avx2);
 BENCHMARK_CAPTURE (engineBlock, sse2, vxdsp::Isa::sse2);

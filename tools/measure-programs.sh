@@ -33,7 +33,7 @@ trap 'rm -rf "$scratch"' EXIT
 
 # A number from the renderer's JSON figures ("key": value).
 field() { sed -n "s/.*\"$2\": *\\(-\\{0,1\\}[0-9.e+-]*\\).*/\\1/p" "$1" | head -n 1; }
-signed() { LC_ALL=C printf '%+.*f' "$1" "$2" | sed 's/^-/−/; s/^+0\.0*$/0.0/; s/^−0\.0*$/0.0/'; }
+signed() { LC_ALL=C printf '%+.*f' "$2" "$1" | sed 's/^-/−/; s/^+0\.0*$/0.0/; s/^−0\.0*$/0.0/'; }
 
 program=0
 echo "| # | Program | Correlation | Side vs mid | L−R below 150 Hz | 150 Hz–2 kHz | above 2 kHz | L−R at 80 Hz |"
@@ -58,7 +58,9 @@ while IFS=$'\t' read -r name _; do
     high="$(field "$scratch/pink.txt" above2kHz)"
     tone="$(field "$scratch/tone.txt" below150Hz)"
 
-    if [[ -n "$side" && -n "$mid" ]] && awk "BEGIN { exit !($side > -200) }"; then
+    floor="$(field "$scratch/pink.txt" floorDb)"
+
+    if [[ -n "$side" && -n "$mid" ]] && awk "BEGIN { exit !($side > ${floor:--90} + 0.5) }"; then
         width="$(signed "$(awk "BEGIN { print $side - $mid }")" 1) dB"
     else
         width="no side"

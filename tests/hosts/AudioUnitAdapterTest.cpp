@@ -61,11 +61,11 @@ TEST (AudioUnit, FactoryPresetsAreThePrograms)
     }
 }
 
-TEST (AudioUnit, FifteenGlobalParameters)
+TEST (AudioUnit, SixteenGlobalParameters)
 {
     Instance instance;
     const auto params = instance.unit.parameters();
-    ASSERT_EQ (params.size(), 15u);
+    ASSERT_EQ (params.size(), 16u);
 
     JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
     for (int k = 0; k < vxparams::numParameters; ++k)

@@ -215,14 +215,14 @@ TEST (Lv2PatchGet, TheHostGetsEveryValueWhenItAsks)
 
     // A new instance tells every value once by itself...
     const auto atStart = plugin.listen (500, false);
-    EXPECT_EQ (atStart.size(), 15u);
+    EXPECT_EQ (atStart.size(), 16u);
 
     // ... then stays quiet ...
     EXPECT_TRUE (plugin.listen (200, false).empty());
 
     // ... until the host asks.
     const auto answer = plugin.listen (500, true);
-    ASSERT_EQ (answer.size(), 15u);
+    ASSERT_EQ (answer.size(), 16u);
     EXPECT_EQ (answer, atStart);
 
     // Without a factory bank the values are the defaults.
