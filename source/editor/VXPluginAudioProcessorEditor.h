@@ -138,7 +138,7 @@ public:
         the input meter's L/R marks, under its engraved name; shown in every
         mode. Its value is the parameter's in percent; it reads "Off" or the
         frequency. Touches no control. */
-    static juce::Rectangle<int> lowFocusSliderBounds() noexcept { return { 417, 37, 51, 15 }; }
+    static juce::Rectangle<int> lowFocusSliderBounds() noexcept { return { 421, 37, 47, 15 }; }
     VXValueSlider& getLowFocusSlider() noexcept { return *lowFocusSlider; }
 
 private:

@@ -205,7 +205,7 @@ namespace layout
     const juce::Rectangle<float> editKeys { 184.0f, 19.0f, 100.0f, 42.0f };
     // Low Focus: a readout slider in the top strip between the logo and the
     // input meter's marks.
-    const juce::Rectangle<float> lowFocus { 417.0f, 37.0f, 51.0f, 15.0f };
+    const juce::Rectangle<float> lowFocus { 421.0f, 37.0f, 47.0f, 15.0f };
 } // namespace layout
 
 /** The stereo-image emblem: two mirrored half waves inside a ring. */
