@@ -195,6 +195,104 @@ TEST (Lv2Host, RenderEqualsTheProcessorInProcess)
     EXPECT_EQ (instance->getLatencySamples(), 1024);
 }
 
+namespace
+{
+    /** Loads the plug-in of a format prepared at the given rate. */
+    std::unique_ptr<juce::AudioPluginInstance> loadAt (juce::AudioPluginFormat& format, const juce::String& identifier, double rate)
+    {
+        juce::OwnedArray<juce::PluginDescription> types;
+        format.findAllTypesForFile (types, identifier);
+
+        if (types.isEmpty())
+            return nullptr;
+
+        juce::String error;
+        auto instance = format.createInstanceFromDescription (*types[0], rate, vxscenario::blockSize, error);
+
+        if (instance != nullptr)
+        {
+            instance->enableAllBuses();
+            instance->prepareToPlay (rate, vxscenario::blockSize);
+        }
+
+        return instance;
+    }
+
+    /** Two instances prepared at 44.1 and 48 kHz, processed block by block in
+        turn, against each rate's instance alone: bit for bit. */
+    void checkTwoRates (juce::AudioPluginFormat& format, const juce::String& identifier)
+    {
+        const double rates[] = { 44100.0, 48000.0 };
+        std::vector<float> together[2], alone[2];
+
+        {
+            auto a = loadAt (format, identifier, rates[0]);
+            auto b = loadAt (format, identifier, rates[1]);
+            ASSERT_TRUE (a != nullptr && b != nullptr);
+            juce::AudioPluginInstance* instances[] = { a.get(), b.get() };
+            auto input = vxscenario::input (0);
+            juce::MidiBuffer midi;
+
+            for (auto* instance : instances)
+                for (const auto& [index, value] : vxscenario::parameters())
+                    findParameter (*instance, parameterNames[index])->setValue (value);
+
+            for (int block = 0; block < vxscenario::numBlocks; ++block)
+            {
+                for (int i = 0; i < 2; ++i)
+                {
+                    juce::AudioBuffer<float> buffer (2, vxscenario::blockSize);
+                    buffer.copyFrom (0, 0, input.data() + block * vxscenario::blockSize, vxscenario::blockSize);
+                    buffer.copyFrom (1, 0, input.data() + block * vxscenario::blockSize, vxscenario::blockSize);
+                    instances[i]->processBlock (buffer, midi);
+                    together[i].insert (together[i].end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + vxscenario::blockSize);
+                }
+            }
+        }
+
+        for (int i = 0; i < 2; ++i)
+        {
+            auto instance = loadAt (format, identifier, rates[i]);
+            ASSERT_NE (instance, nullptr);
+
+            for (const auto& [index, value] : vxscenario::parameters())
+                findParameter (*instance, parameterNames[index])->setValue (value);
+
+            auto input = vxscenario::input (0);
+            juce::MidiBuffer midi;
+
+            for (int block = 0; block < vxscenario::numBlocks; ++block)
+            {
+                juce::AudioBuffer<float> buffer (2, vxscenario::blockSize);
+                buffer.copyFrom (0, 0, input.data() + block * vxscenario::blockSize, vxscenario::blockSize);
+                buffer.copyFrom (1, 0, input.data() + block * vxscenario::blockSize, vxscenario::blockSize);
+                instance->processBlock (buffer, midi);
+                alone[i].insert (alone[i].end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + vxscenario::blockSize);
+            }
+
+            ASSERT_EQ (together[i].size(), alone[i].size());
+
+            for (size_t n = 0; n < alone[i].size(); ++n)
+                ASSERT_EQ (together[i][n], alone[i][n]) << "rate " << rates[i] << ", sample " << n;
+        }
+
+        EXPECT_NE (alone[0], alone[1]) << "the two rates must filter differently";
+    }
+}
+
+TEST (Vst3Host, InstancesAtTwoRatesEachFilterAtTheirOwn)
+{
+    juce::VST3PluginFormat format;
+    checkTwoRates (format, VX_VST3_BUNDLE);
+}
+
+TEST (Lv2Host, InstancesAtTwoRatesEachFilterAtTheirOwn)
+{
+    juce::LV2PluginFormat format;
+    format.searchPathsForPlugins (juce::FileSearchPath (VX_LV2_FOLDER), true, false);
+    checkTwoRates (format, VX_LV2_URI);
+}
+
 TEST (Lv2Host, StateRestoresTheProjectExactly)
 {
     juce::LV2PluginFormat format;
