@@ -192,3 +192,56 @@ TEST (Vst2Host, ImpulseLeavesAtTheReportedDelay)
         EXPECT_NEAR (outR[impulseAt + 1024], 1.0f, 1.0e-3f) << "On-Off " << onOff;
     }
 }
+
+TEST (Vst2Host, InstancesAtTwoRatesEachFilterAtTheirOwn)
+{
+    // Two instances of the one loaded library, prepared at 44.1 and 48 kHz
+    // and processed in turn, against each rate's instance alone.
+    const float rates[] = { 44100.0f, 48000.0f };
+    const int blocks = 40, block = 512;
+    const auto input = vxscenario::input (0);
+    std::vector<float> together[2], alone[2];
+
+    const auto setUp = [] (Vst2Plugin& plugin, float rate)
+    {
+        plugin.prepare (rate, block);
+
+        for (const auto& [index, value] : vxscenario::parameters())
+            plugin.effect->setParameter (plugin.effect, index, value);
+    };
+
+    const auto run = [&input] (Vst2Plugin& plugin, int b, std::vector<float>& out)
+    {
+        std::vector<float> inL (input.begin() + b * block, input.begin() + (b + 1) * block), inR (inL), outL (block), outR (block);
+        plugin.process (inL.data(), inR.data(), outL.data(), outR.data(), block);
+        out.insert (out.end(), outL.begin(), outL.end());
+    };
+
+    {
+        Vst2Plugin a, b;
+        ASSERT_TRUE (a.effect != nullptr && b.effect != nullptr);
+        setUp (a, rates[0]);
+        setUp (b, rates[1]);
+
+        for (int k = 0; k < blocks; ++k)
+        {
+            run (a, k, together[0]);
+            run (b, k, together[1]);
+        }
+    }
+
+    for (int i = 0; i < 2; ++i)
+    {
+        Vst2Plugin plugin;
+        ASSERT_NE (plugin.effect, nullptr);
+        setUp (plugin, rates[i]);
+
+        for (int k = 0; k < blocks; ++k)
+            run (plugin, k, alone[i]);
+
+        for (size_t n = 0; n < alone[i].size(); ++n)
+            ASSERT_EQ (together[i][n], alone[i][n]) << "rate " << rates[i] << ", sample " << n;
+    }
+
+    EXPECT_NE (alone[0], alone[1]) << "the two rates must filter differently";
+}
