@@ -10,7 +10,7 @@
 //                    renderer's options: --program N, --set NAME=VALUE) and
 //                    NAME.wav (the Linux renderer's output for them)
 //   VX_HOSTED_VST3   a VST3 bundle to host (the framework's VST3 host)
-//   VX_HOSTED_VST2   a VST 2.4 DLL to host (tests/hosts/Vst2Host.h)
+//   VX_HOSTED_VST2   a VST 2.4 DLL to host (HostedVst2.cpp)
 // A format that is not named is not run; without VX_RENDER_ROWS the test is
 // skipped.
 //
@@ -19,8 +19,8 @@
 // zeros after the input's end until the reported latency has come out, that
 // latency cut from the start.
 
+#include "HostedPlugin.h"
 #include "JuceHost.h"
-#include "Vst2Host.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <gtest/gtest.h>
@@ -31,47 +31,48 @@
 
 namespace
 {
+    using vxhosted::HostedPlugin;
+
     constexpr int blockSize = 512;
 
-    /** What the test needs of a hosted plug-in, whatever its format. */
-    struct Hosted
+    class HostedVst3 final : public HostedPlugin
     {
-        virtual ~Hosted() = default;
-        virtual bool selectProgram (int program) = 0;
-        virtual bool setParameter (const juce::String& name, float value) = 0;
-        virtual void prepare (double rate) = 0;
-        virtual int latency() = 0;
-        virtual void process (float* left, float* right, int numSamples) = 0; // in place
-    };
-
-    struct HostedVst3 final : Hosted
-    {
-        explicit HostedVst3 (const juce::String& bundle) : instance (vxhost::load (format, bundle, false)) {}
+    public:
+        explicit HostedVst3 (const juce::String& bundle) : instance (vxhost::load (format, moduleIn (bundle), false)) {}
 
         juce::VST3PluginFormat format; // before the instance, which it makes
         std::unique_ptr<juce::AudioPluginInstance> instance;
 
         bool selectProgram (int program) override
         {
-            if (program >= instance->getNumPrograms())
+            if (program < 0 || program >= instance->getNumPrograms())
                 return false;
 
             instance->setCurrentProgram (program);
             return true;
         }
 
-        bool setParameter (const juce::String& name, float value) override
+        bool setParameter (const std::string& name, float value) override
         {
-            auto* p = vxhost::findParameter (*instance, name);
+            for (auto* p : instance->getParameters())
+                if (p->getName (100).equalsIgnoreCase (juce::String (name)))
+                {
+                    p->setValue (value);
+                    return true;
+                }
 
-            if (p != nullptr)
-                p->setValue (value);
-
-            return p != nullptr;
+            return false;
         }
 
-        void prepare (double rate) override   { instance->prepareToPlay (rate, blockSize); }
-        int latency() override                { return instance->getLatencySamples(); }
+        void prepare (double sampleRate, int blocks) override { instance->prepareToPlay (sampleRate, blocks); }
+        int latency() override                                { return instance->getLatencySamples(); }
+
+        /** The framework's VST3 host loads a bundle's DLL, not its folder. */
+        static juce::String moduleIn (const juce::String& bundle)
+        {
+            const juce::File folder (bundle);
+            return folder.getChildFile ("Contents/x86_64-win").getChildFile (folder.getFileName()).getFullPathName();
+        }
 
         void process (float* left, float* right, int numSamples) override
         {
@@ -82,44 +83,7 @@ namespace
         }
     };
 
-    struct HostedVst2 final : Hosted
-    {
-        explicit HostedVst2 (const juce::String& dll) : plugin (dll.toStdString()) {}
-
-        vxvst2::Vst2Plugin plugin;
-
-        bool selectProgram (int program) override
-        {
-            if (program >= plugin.effect->numPrograms)
-                return false;
-
-            plugin.call (effSetProgram, 0, program);
-            return true;
-        }
-
-        bool setParameter (const juce::String& name, float value) override
-        {
-            for (int k = 0; k < plugin.effect->numParams; ++k)
-                if (name.equalsIgnoreCase (plugin.text (effGetParamName, k)))
-                {
-                    plugin.set (k, value);
-                    return true;
-                }
-
-            return false;
-        }
-
-        void prepare (double rate) override   { plugin.prepare ((float) rate, blockSize); }
-        int latency() override                { return plugin.effect->initialDelay; }
-
-        void process (float* left, float* right, int numSamples) override
-        {
-            std::vector<float> inLeft (left, left + numSamples), inRight (right, right + numSamples);
-            plugin.process (inLeft.data(), inRight.data(), left, right, numSamples);
-        }
-    };
-
-    std::unique_ptr<Hosted> load (const juce::String& format, const juce::String& path)
+    std::unique_ptr<HostedPlugin> load (const juce::String& format, const juce::String& path)
     {
         if (format == "VST3")
         {
@@ -127,8 +91,7 @@ namespace
             return hosted->instance != nullptr ? std::move (hosted) : nullptr;
         }
 
-        auto hosted = std::make_unique<HostedVst2> (path);
-        return hosted->plugin.effect != nullptr ? std::move (hosted) : nullptr;
+        return vxhosted::loadVst2 (path.toStdString());
     }
 
     std::unique_ptr<juce::AudioFormatReader> openWav (const juce::File& file)
@@ -163,7 +126,7 @@ namespace
 
     /** Applies a row's options; an empty string when all were understood,
         else what was not. */
-    juce::String applyRow (Hosted& hosted, const juce::StringArray& options)
+    juce::String applyRow (HostedPlugin& hosted, const juce::StringArray& options)
     {
         for (int i = 0; i < options.size(); ++i)
         {
@@ -180,7 +143,7 @@ namespace
                 // As the renderer reads it: the number in double, then float.
                 const auto number = (float) std::strtod (value.fromFirstOccurrenceOf ("=", false, false).toRawUTF8(), nullptr);
 
-                if (! hosted.setParameter (value.upToFirstOccurrenceOf ("=", false, false), number))
+                if (! hosted.setParameter (value.upToFirstOccurrenceOf ("=", false, false).toStdString(), number))
                     return "no parameter " + value;
             }
             else
@@ -196,9 +159,9 @@ namespace
 
     /** The input through the plug-in, the latency cut off: as long as the
         input. */
-    juce::AudioBuffer<float> render (Hosted& hosted, const juce::AudioBuffer<float>& input, double rate)
+    juce::AudioBuffer<float> render (HostedPlugin& hosted, const juce::AudioBuffer<float>& input, double rate)
     {
-        hosted.prepare (rate);
+        hosted.prepare (rate, blockSize);
         const int latency = hosted.latency();
         const int length = input.getNumSamples();
         const int blocks = (length + latency + blockSize - 1) / blockSize;

@@ -30,6 +30,10 @@ wine=/usr/lib/wine/wine64
 export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml,winemenubuilder.exe=}"
 
+# A Wine server of the prefix still running from an earlier program without
+# a display would give the window none: wait until it has ended.
+/usr/lib/wine/wineserver --wait
+
 start=$SECONDS
 "$wine" start "$shortcut" > "$work/start.log" 2>&1
 
