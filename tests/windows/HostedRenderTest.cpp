@@ -1,9 +1,9 @@
 // The plug-ins as a user has them (put in place by the installer, or unpacked
 // from the zip), hosted as a DAW hosts them, render the Linux renderer's
 // bits: each row's settings on the same input, the output compared sample for
-// sample with the Linux renderer's output of that row. Rows that choose a
-// factory program show that the plug-in found the factory bank where it was
-// put.
+// sample with the Linux renderer's output of that row (made with the factory
+// bank installed, so every row starts from the bank's first program and
+// passes only when the plug-in found the bank where it was put).
 //
 // Environment (tests/windows/hosted_render_test.sh sets it):
 //   VX_RENDER_ROWS   a folder with input.wav and, per row, NAME.args (the

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # The Windows plug-ins and renderer where a user has them render the Linux
-# renderer's bits. Each row (a factory program chosen without naming a bank
-# file, or parameters set by name) is rendered by the Linux renderer (given
-# the bank file) on one test file; then, under Wine in WINEPREFIX, the VST3
-# and VST 2.4 plug-ins hosted by vx_vst3_host_test (its HostedPlugins test)
-# and the Windows renderer render the same rows, and each output must be the
-# Linux one, bit for bit. The program rows pass only when the Windows binaries
-# found the factory bank where it was put for them.
+# renderer's bits. Each row (a factory program, or parameters set by name) is
+# rendered on one test file by the Linux renderer, with the factory bank
+# installed for it; then, under Wine in WINEPREFIX, by the VST3 and VST 2.4
+# plug-ins hosted by vx_vst3_host_test (its HostedPlugins test) and by the
+# Windows renderer, and each output must be the Linux one, bit for bit. No
+# bank file is named anywhere: every side starts from the bank's first
+# program, as a fresh instance that found the bank does, so all rows pass only
+# when the Windows binaries found the bank where it was put for them.
 #
 #   hosted_render_test.sh WINE_RUN HOST_TEST LINUX_RENDERER DEMO_LOOP BANK WORK_DIR \
 #                         VST3 VST2 RENDERER
@@ -18,7 +19,8 @@ wine_run="$1" host_test="$2" linux_renderer="$3" demo_loop="$4" bank="$5" work="
 vst3="$7" vst2="$8" renderer="$9"
 
 rm -rf "$work"
-mkdir -p "$work/rows" "$work/no-factory-bank"
+mkdir -p "$work/rows" "$work/linux-data/Vexmoor/VX-Zavazi"
+cp "$bank" "$work/linux-data/Vexmoor/VX-Zavazi/vx0.vxd"
 "$demo_loop" "$work/rows/input.wav" --seconds 4 > /dev/null
 
 rows=(
@@ -28,16 +30,13 @@ rows=(
     "parameters|--set On-Off=1 --set Shape=0.3337 --set Shape2=0.7781 --set Position=0.1 --set Sweep=0.9 --set Strong-On-Off=1 --set Gain=0.5"
 )
 
-# The Linux renderer's outputs, with no installed factory bank: the bank file
-# given where a row chooses a program.
+# The Linux renderer's outputs, the bank installed in its data folder.
 for row in "${rows[@]}"; do
     name="${row%%|*}" args="${row#*|}"
     echo "$args" > "$work/rows/$name.args"
-    bank_args=()
-    [[ "$args" == *--program* ]] && bank_args=(--bank "$bank")
     # shellcheck disable=SC2086
-    XDG_DATA_HOME="$work/no-factory-bank" XDG_DATA_DIRS="$work/no-factory-bank" \
-        "$linux_renderer" "$work/rows/input.wav" "$work/rows/$name.wav" --quiet "${bank_args[@]}" $args
+    XDG_DATA_HOME="$work/linux-data" XDG_DATA_DIRS="$work/linux-data" \
+        "$linux_renderer" "$work/rows/input.wav" "$work/rows/$name.wav" --quiet $args
 done
 
 failures=0

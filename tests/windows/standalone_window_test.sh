@@ -3,10 +3,13 @@
 # the X display this runs in (the test runs it under xvfb-run), shows its
 # window: one titled "VX-Zavazi STR", at least as large as the 700 × 346
 # editor, and a screenshot of it that is real content (many colours) showing
-# the editor with the first factory program chosen, as the Linux build
-# paints it (vx_window_check of the Linux build, which finds the editor in
-# the screenshot wherever the window's frame and notices put it). The window
-# is then closed as a user closes it (WM_CLOSE) and the program must end.
+# the editor of an instance that found the factory bank (its first program,
+# the power switch on), as the Linux build paints it: vx_window_check of the
+# Linux build finds the editor in the screenshot wherever the window's frame
+# and notices put it, and compares the whole editor and the power switch.
+# (Its program-bar check is not used: the Windows build draws text with GDI,
+# so the program's name differs a little in its pixels.) The window is then
+# closed as a user closes it (WM_CLOSE) and the program must end.
 #
 #   standalone_window_test.sh SHORTCUT WINDOW_CHECK BANK SCREENSHOT
 # SHORTCUT is the Start-menu entry's Windows path; SCREENSHOT is where the
@@ -33,6 +36,11 @@ export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml,winemenubuilder.exe=
 # A Wine server of the prefix still running from an earlier program without
 # a display would give the window none: wait until it has ended.
 /usr/lib/wine/wineserver --wait
+
+# The pointer away from where the window opens (the middle of the screen),
+# or a tooltip would cover part of the editor; the display has no compositor,
+# so the tooltip's transparent window shows black.
+xdotool mousemove 1279 1023
 
 start=$SECONDS
 "$wine" start "$shortcut" > "$work/start.log" 2>&1
@@ -65,7 +73,7 @@ export VX_WINDOW_CHECK_BANK="$bank"
 shown=0
 for _ in $(seq 1 40); do
     if import -window "$window" "png:$work/shot.png" 2> /dev/null \
-        && "$check" "$work/shot.png" program 0 > /dev/null 2> "$work/check.log"; then
+        && "$check" "$work/shot.png" on > /dev/null 2> "$work/check.log"; then
         shown=1
         break
     fi
@@ -74,7 +82,7 @@ done
 cat "$work/check.log" >&2
 [[ -f "$work/shot.png" ]] && cp "$work/shot.png" "$screenshot" && echo "screenshot: $screenshot"
 if ((! shown)); then
-    echo "FAILED: the window does not show the editor with the first factory program" >&2
+    echo "FAILED: the window does not show the editor with the factory bank's first program" >&2
     failures=$((failures + 1))
 fi
 
