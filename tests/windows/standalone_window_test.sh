@@ -99,8 +99,8 @@ done
 if ((closed)); then
     echo "closed on WM_CLOSE"
 else
-    # Seen now and then under Wine (not yet understood, so not a failure
-    # here): the window stays after WM_CLOSE. Ended by force.
+    # Seen in two of four runs under Wine (not yet understood, so not a
+    # failure here): the window stays after WM_CLOSE. Ended by force.
     echo "note: the window was still open 20 s after WM_CLOSE; ended by force" >&2
     "$wine" taskkill /f /im VX-Zavazi-STR.exe > /dev/null 2>&1 || true
 fi
