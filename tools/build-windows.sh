@@ -4,12 +4,16 @@
 #   build-windows.sh test     the same, then the tests under Wine
 #
 # Everything goes into build-windows/ (or VX_WINDOWS_BUILD_DIR):
-#   deps/      libpng and libjpeg-turbo built as static Windows libraries from
-#              Debian's source packages (MinGW has no package of them)
+#   deps/      libpng, libjpeg-turbo, libogg and FLAC built as static Windows
+#              libraries from Debian's source packages (MinGW has no package
+#              of them)
 #   host/      the build tools that run on this machine (factory bank
 #              generator, test-signal generator)
-#   wine/      the Wine prefix the tests run in
-#   package/   VX-Zavazi-STR-<version>-windows-x64.zip
+#   wine/      the Wine prefix the tests run in; the installer's tests make
+#              a fresh one of their own (tests/windows/wine-install/)
+#   package/   VX-Zavazi-STR-<version>-windows-x64.zip, the installer
+#              VX-Zavazi-STR-<version>-windows-x64-setup.exe (NSIS) and the
+#              binaries' debug information, ...-symbols.zip
 #
 # The test job also compares the Windows renderer's output with the Linux
 # renderer's; it takes that from the Linux build (VX_BUILD_DIR, default
@@ -42,6 +46,10 @@ packages=(
     g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev wine64
     # apt-get source unpacks with dpkg-source
     dpkg-dev
+    # the installer's compiler
+    nsis
+    # the standalone's window under Wine: a virtual display, its screenshot
+    xvfb xdotool imagemagick
 )
 
 source "$root/tools/packages.sh"
@@ -123,6 +131,12 @@ build_dependency() {
 
 build_dependency libpng1.6 -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF
 build_dependency libjpeg-turbo -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF
+build_dependency libogg -DBUILD_SHARED_LIBS=OFF -DINSTALL_DOCS=OFF -DBUILD_TESTING=OFF
+# The library alone (no programs, C++ classes, examples or tests); without
+# the stack protector and fortified calls, which would need MinGW's libssp.
+build_dependency flac -DBUILD_SHARED_LIBS=OFF -DWITH_OGG=ON -DBUILD_CXXLIBS=OFF -DBUILD_PROGRAMS=OFF \
+                      -DBUILD_EXAMPLES=OFF -DBUILD_TESTING=OFF -DBUILD_DOCS=OFF -DINSTALL_MANPAGES=OFF \
+                      -DWITH_STACK_PROTECTOR=OFF -DWITH_FORTIFY_SOURCE=OFF
 
 # The framework's JPEG reader defines JPEG_INTERNALS, which wants jpegint.h
 # beside jpeglib.h.
@@ -148,6 +162,7 @@ cmake --build "$host" -j "$jobs" --target vx-bank-generator vx-demo-loop vx_shap
 # The Windows build. The tests compare the Windows renderer with the Linux
 # build's, when there is one.
 linux_renderer="$linux_build/tools/render/vx-zavazi-render"
+linux_window_check="$linux_build/tests/editor/vx_window_check"
 if [[ "$job" == test && ! -x "$linux_renderer" ]]; then
     echo "build-windows: no Linux renderer at $linux_renderer; run tools/bootstrap.sh first" >&2
     exit 1
@@ -161,19 +176,22 @@ cmake -S "$root" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release \
       -DVX_HOST_BANK_GENERATOR="$host/tools/bank-generator/vx-bank-generator" \
       -DVX_HOST_DEMO_LOOP="$host/tools/demo-loop/vx-demo-loop" \
       -DVX_HOST_SHAPE_TABLE_HASHES="$host/tests/vx_shape_table_hashes" \
-      -DVX_LINUX_RENDERER="$([[ -x "$linux_renderer" ]] && echo "$linux_renderer")" > /dev/null
+      -DVX_LINUX_RENDERER="$([[ -x "$linux_renderer" ]] && echo "$linux_renderer")" \
+      -DVX_LINUX_WINDOW_CHECK="$([[ -x "$linux_window_check" ]] && echo "$linux_window_check")" > /dev/null
 
 # Only what the package and the tests need (not the artwork or snapshot tools).
 targets=(vx_windows_package)
 [[ "$job" == test ]] && targets+=(vx_vst2_host_test vx_vst3_host_test vx_shape_table_hashes)
 cmake --build "$out" -j "$jobs" --target "${targets[@]}"
 
-echo "build-windows: $(ls "$out"/package/*.zip)"
+for f in "$out"/package/*.zip "$out"/package/*.exe; do
+    echo "build-windows: $f ($(du -k "$f" | cut -f1) KiB)"
+done
 
 [[ "$job" == test ]] || exit 0
 
 # The tests run in a Wine prefix of the build tree, made once.
-export WINEPREFIX="$out/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX="$out/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
 if [[ ! -e "$WINEPREFIX/system.reg" ]]; then
     echo "build-windows: making the Wine prefix $WINEPREFIX"
     (unset DISPLAY WAYLAND_DISPLAY; /usr/lib/wine/wine64 wineboot --init > /dev/null 2>&1)

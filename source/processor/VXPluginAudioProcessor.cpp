@@ -533,12 +533,14 @@ juce::StringArray VXPluginAudioProcessor::factoryBankCandidates (WrapperType for
    #endif
 
     // The plug-in's binary: <bundle>/Contents/<arch>/name.so for VST3 (and
-    // <bundle>/Contents/MacOS/name on macOS), <bundle>/name.so for LV2.
+    // <bundle>/Contents/MacOS/name on macOS), <bundle>/name.so for LV2. Any
+    // other binary (the VST 2.4 plug-in, the standalone, the renderer) looks
+    // beside itself, so that an unpacked zip needs no installed bank.
     const auto binaryFolder = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
 
     if (format == wrapperType_VST3)
         places.addIfNotAlreadyThere (binaryFolder.getSiblingFile ("Resources").getChildFile ("vx0.vxd").getFullPathName());
-    else if (format == wrapperType_LV2)
+    else
         places.addIfNotAlreadyThere (binaryFolder.getChildFile ("vx0.vxd").getFullPathName());
 
     return places;

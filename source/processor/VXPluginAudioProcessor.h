@@ -130,8 +130,9 @@ public:
     /** Every place the factory bank is looked for, in order: factoryBankPath(),
         then (not on macOS) "Vexmoor/VX-Zavazi/vx0.vxd" under each absolute
         folder of $XDG_DATA_DIRS (default /usr/local/share:/usr/share), then
-        inside the plug-in's own bundle: the VST3 bundle's Resources folder, the
-        LV2 bundle folder (none for other formats). */
+        beside the binary: in the VST3 bundle's Resources folder, in the LV2
+        bundle folder, or (the other formats and programs) in the binary's own
+        folder. */
     static juce::StringArray factoryBankCandidates (WrapperType format);
 
     /** The first candidate that exists as a file, or an empty string. */

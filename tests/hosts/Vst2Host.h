@@ -1,8 +1,9 @@
 #pragma once
 
-// A small VST 2.4 host: loads the built plug-in with dlopen (LoadLibrary on
-// Windows), creates it through VSTPluginMain with a host callback of its own
-// and talks to it through the AEffect record and its dispatcher.
+// A small VST 2.4 host: loads a plug-in (the built one by default) with
+// dlopen (LoadLibrary on Windows), creates it through VSTPluginMain with a
+// host callback of its own and talks to it through the AEffect record and its
+// dispatcher.
 
 #include <pluginterfaces/fst/fst.h>
 
@@ -15,10 +16,6 @@
  #include <windows.h>
 #else
  #include <dlfcn.h>
-#endif
-
-#ifndef VX_VST2_PLUGIN_PATH
- #error "VX_VST2_PLUGIN_PATH must name the built plug-in"
 #endif
 
 namespace vxvst2
@@ -57,9 +54,15 @@ namespace vxvst2
     class Vst2Plugin
     {
     public:
-        Vst2Plugin()
+       #ifdef VX_VST2_PLUGIN_PATH
+        /** The built plug-in (VX_VST2_PLUGIN_PATH). */
+        Vst2Plugin() : Vst2Plugin (VX_VST2_PLUGIN_PATH) {}
+       #endif
+
+        /** The plug-in at path; effect stays null when it cannot be loaded. */
+        explicit Vst2Plugin (const std::string& path)
         {
-            library = openLibrary (VX_VST2_PLUGIN_PATH);
+            library = openLibrary (path);
 
             if (library == nullptr)
                 return;

@@ -79,17 +79,26 @@ TEST (FactoryBank, IsFoundInEachPlaceOfTheSearchOrder)
     ASSERT_TRUE (bankIn (home).replaceWithText ("not a bank"));
     EXPECT_EQ (std::make_unique<VXPluginAudioProcessor>()->getFactoryBankFile(), "");
 
-    // The plug-in's own bundle comes last: the VST3 bundle's resources, the
-    // LV2 bundle folder, next to the binary.
+    // The binary's own place comes last: the VST3 bundle's resources, the
+    // LV2 bundle folder; for the VST 2.4 plug-in, the standalone and the
+    // renderer the binary's folder.
     const auto binary = juce::File::getSpecialLocation (juce::File::currentExecutableFile);
-    const auto vst3 = VXPluginAudioProcessor::factoryBankCandidates (juce::AudioProcessor::wrapperType_VST3);
-    const auto lv2 = VXPluginAudioProcessor::factoryBankCandidates (juce::AudioProcessor::wrapperType_LV2);
-    const auto other = VXPluginAudioProcessor::factoryBankCandidates (juce::AudioProcessor::wrapperType_Standalone);
-    EXPECT_EQ (other.joinIntoString ("|"), bankIn (home).getFullPathName() + "|" + bankIn (first).getFullPathName() + "|"
-                                           + bankIn (second).getFullPathName());
-    EXPECT_EQ (vst3.size(), 4);
-    EXPECT_EQ (vst3[3], binary.getParentDirectory().getSiblingFile ("Resources").getChildFile ("vx0.vxd").getFullPathName());
-    EXPECT_EQ (lv2[3], binary.getSiblingFile ("vx0.vxd").getFullPathName());
+    const auto besideBinary = binary.getSiblingFile ("vx0.vxd").getFullPathName();
+    const auto dataFolders = bankIn (home).getFullPathName() + "|" + bankIn (first).getFullPathName() + "|"
+                           + bankIn (second).getFullPathName() + "|";
+
+    struct Place { juce::AudioProcessor::WrapperType format; juce::String last; };
+    const Place places[] = {
+        { juce::AudioProcessor::wrapperType_VST3, binary.getParentDirectory().getSiblingFile ("Resources").getChildFile ("vx0.vxd").getFullPathName() },
+        { juce::AudioProcessor::wrapperType_LV2,        besideBinary },
+        { juce::AudioProcessor::wrapperType_VST,        besideBinary },
+        { juce::AudioProcessor::wrapperType_Standalone, besideBinary },
+        { juce::AudioProcessor::wrapperType_Undefined,  besideBinary }, // the renderer
+    };
+
+    for (const auto& place : places)
+        EXPECT_EQ (VXPluginAudioProcessor::factoryBankCandidates (place.format).joinIntoString ("|"), dataFolders + place.last)
+            << juce::AudioProcessor::getWrapperTypeDescription (place.format);
 
     root.deleteRecursively();
     setenv ("XDG_DATA_HOME", savedHome.toRawUTF8(), 1);

@@ -5,7 +5,7 @@
 # compared byte for byte. Rows: the parameters' defaults, factory programs
 # covering every mode (static width, sweeps, morphs, freeze, strong, mono to
 # stereo) and shapes set directly, so that the shape tables are built from
-# many different sine arguments.
+# many different sine arguments; then FLAC written and read.
 #   renderer_matches_linux.sh WINE_RUN WINDOWS_RENDERER LINUX_RENDERER DEMO_LOOP BANK WORK_DIR
 set -euo pipefail
 
@@ -61,6 +61,33 @@ for row in "${rows[@]}"; do
         failures=$((failures + 1))
     fi
 done
+
+# FLAC, written: the same samples as the Linux renderer's file. The two
+# encoders may pack them differently, so both files are decoded by the Linux
+# renderer (effect off) and the decoded files compared.
+linux_flac_render() { XDG_DATA_HOME="$work/no-factory-bank" XDG_DATA_DIRS="$work/no-factory-bank" "$linux_renderer" "$@"; }
+linux_flac_render "$input" "$work/fast-sweep-linux.flac" --quiet --bank "$bank" --program 9
+"$wine_run" "$windows_renderer" "$(win "$input")" "$(win "$work/fast-sweep-windows.flac")" --quiet --bank "$(win "$bank")" --program 9
+for side in linux windows; do
+    linux_flac_render "$work/fast-sweep-$side.flac" "$work/fast-sweep-$side-decoded.wav" --quiet
+done
+if cmp -s "$work/fast-sweep-linux-decoded.wav" "$work/fast-sweep-windows-decoded.wav"; then
+    echo "same samples: FLAC written ($(stat -c %s "$work/fast-sweep-windows.flac") bytes)"
+else
+    echo "DIFFERENT: the Windows renderer's FLAC file decodes to other samples than the Linux renderer's" >&2
+    failures=$((failures + 1))
+fi
+
+# FLAC, read: a FLAC input rendered by both gives the same bits.
+linux_flac_render "$work/fast-sweep-linux.flac" "$work/flac-input-linux.wav" --quiet --set On-Off=1 --set Sweep=0.8 --set Strong-On-Off=1
+"$wine_run" "$windows_renderer" "$(win "$work/fast-sweep-linux.flac")" "$(win "$work/flac-input-windows.wav")" --quiet \
+    --set On-Off=1 --set Sweep=0.8 --set Strong-On-Off=1
+if cmp -s "$work/flac-input-linux.wav" "$work/flac-input-windows.wav"; then
+    echo "same bits: FLAC read ($(stat -c %s "$work/flac-input-linux.wav") bytes)"
+else
+    echo "DIFFERENT: the Windows renderer reads the FLAC file otherwise than the Linux renderer" >&2
+    failures=$((failures + 1))
+fi
 
 # The rows must sound different, or the comparison proves little.
 if cmp -s "$work/defaults-linux.wav" "$work/strong-morph-linux.wav"; then

@@ -8,8 +8,9 @@ set -euo pipefail
 : "${WINEPREFIX:?wine-run.sh: set WINEPREFIX to the Wine prefix to use}"
 export WINEPREFIX
 export WINEDEBUG="${WINEDEBUG:--all}"
-# No installer dialogs for Wine's .NET and HTML engines; no display.
-export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+# No installer dialogs for Wine's .NET and HTML engines, no menu entries on
+# this machine for Start-menu entries made in the prefix; no display.
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml,winemenubuilder.exe=}"
 unset DISPLAY WAYLAND_DISPLAY
 
 wine=/usr/lib/wine/wine64
