@@ -162,8 +162,7 @@ TEST (Vst3Host, ImpulseLeavesAt1024)
 TEST (Lv2Host, RenderEqualsTheProcessorInProcess)
 {
     juce::LV2PluginFormat format;
-    format.searchPathsForPlugins (juce::FileSearchPath (VX_LV2_FOLDER), true, false);
-    auto instance = load (format, VX_LV2_URI);
+    auto instance = loadLv2 (format);
     ASSERT_NE (instance, nullptr);
 
     EXPECT_EQ (instance->getName(), "VX-Zavazi STR");
@@ -193,8 +192,7 @@ TEST (Lv2Host, RenderEqualsTheProcessorInProcess)
 TEST (Lv2Host, StateRestoresTheProjectExactly)
 {
     juce::LV2PluginFormat format;
-    format.searchPathsForPlugins (juce::FileSearchPath (VX_LV2_FOLDER), true, false);
-    auto source = load (format, VX_LV2_URI);
+    auto source = loadLv2 (format);
     ASSERT_NE (source, nullptr);
 
     for (int k = 0; k < 15; ++k)
