@@ -48,10 +48,10 @@ case "$job" in
         mkdir -p "$demo"
         "$build/tools/demo-loop/vx-demo-loop" "$demo/loop.wav"
         # Three contrasting factory programs: static width, a sweep, a strong morph.
-        for program in "2 wide-pads" "10 phaser-swirl" "21 strong-morph"; do
+        for program in "3 wide-pads" "11 phaser-swirl" "22 strong-morph"; do
             set -- $program
             "$build/tools/render/vx-zavazi-render" "$demo/loop.wav" "$demo/$2.wav" --quiet \
-                --bank "$build/data/vx0.vxd" --program "$1" --plot "$demo/$2.png"
+                --bank "$build/data/vx0.vxd" --program-number "$1" --plot "$demo/$2.png"
         done
         cached() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
         echo
