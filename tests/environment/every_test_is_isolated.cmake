@@ -3,6 +3,8 @@
 # followed by entries of the test's own).
 #   cmake -D CTEST=ctest -D BUILD=<build> -D HOME_FOLDER=<home> -D NO_BANK_FOLDER=<folder> -P every_test_is_isolated.cmake
 
+cmake_policy (VERSION 3.22)
+
 execute_process (COMMAND "${CTEST}" --test-dir "${BUILD}" --show-only=json-v1
                  OUTPUT_VARIABLE json RESULT_VARIABLE status)
 

@@ -3,8 +3,10 @@
 # as tools/bootstrap.sh main leaves one (the plug-ins in ~/.vst, ~/.vst3 and
 # ~/.lv2, the factory bank inside the bundles and in the data folder), who
 # also points LV2_PATH and XDG_DATA_DIRS at the installed copies. Then:
-#   1. the LV2 host test run by hand as that user fails: the framework's LV2
-#      host would load the installed copy, and the fixture shows the fault;
+#   1. the LV2 host test run by hand in that user's environment fails, once
+#      for the installed bundle in ~/.lv2 (the framework's LV2 host would
+#      load it instead of the build's) and once for the installed bank (a new
+#      instance reads it): the fixture shows both faults;
 #   2. ctest run as that user passes the tests that load the plug-in through
 #      hosts and the renderer's: their environment is the build's own.
 #
@@ -37,14 +39,29 @@ as_user() {
 
 failures=0
 
-# 1. The fault, shown: a new LV2 instance reads the installed bundle's bank.
-if as_user "$host_test" --gtest_filter='HostValues.ANewInstanceShowsItsRealValues' > "$work/by-hand.log" 2>&1; then
-    echo "FAILED: run by hand as the user, the LV2 host test passed: the fixture does not put an installed copy in its way"
-    failures=$((failures + 1))
-else
-    echo "ok: run by hand as the user, the LV2 host test fails:"
-    grep -m 3 -E "Failure|another copy|expected" "$work/by-hand.log" | sed 's/^/    /'
-fi
+# 1. The faults, shown: by hand, as that user, the LV2 host test meets the
+#    installed bundle in ~/.lv2, and a new instance reads the installed bank.
+mkdir -p "$work/nobody"
+by_hand() {
+    local what="$1" expected="$2"
+    shift 2
+
+    if env "$@" "$host_test" --gtest_filter='HostValues.ANewInstanceShowsItsRealValues' > "$work/by-hand.log" 2>&1; then
+        echo "FAILED: run by hand with $what, the host test passed: the fixture does not show the fault"
+        failures=$((failures + 1))
+    elif ! grep -q -- "$expected" "$work/by-hand.log"; then
+        echo "FAILED: run by hand with $what, the host test failed without \"$expected\":"
+        sed 's/^/    /' "$work/by-hand.log" | tail -n 20
+        failures=$((failures + 1))
+    else
+        echo "ok: run by hand with $what, the host test fails: $(grep -m 1 -- "$expected" "$work/by-hand.log")"
+    fi
+}
+
+by_hand "the user's ~/.lv2" "another copy of this plug-in" \
+    HOME="$user" XDG_DATA_HOME="$work/nobody" XDG_DATA_DIRS="$work/nobody"
+by_hand "the user's data folders" "expected 0.5" \
+    HOME="$work/nobody" XDG_DATA_HOME="$user/.local/share" XDG_DATA_DIRS="$user/.local/share"
 
 # 2. Through ctest, as the README's test command runs them.
 selection='^(HostValues|JuceHost|Lv2Host|Lv2Hostile|Vst3Host|Vst3Hostile|Vst2Host|Vst2Hostile|Lv2PatchGet|AudioUnitAdapter|Render|ReadmeExamples)'

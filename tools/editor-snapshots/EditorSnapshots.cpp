@@ -5,10 +5,11 @@
 //       at 75, 100 and 200 %, and the window at 100 % and 200 % with the
 //       program menu open and a tooltip, each from a processor without a
 //       factory bank, set to the state's values;
-//   vx_editor_snapshot_tool --docs <output folder> <factory bank>
+//   vx_editor_snapshot_tool --docs <output folder> <factory bank> [<music.wav>]
 //       the README's pictures of the window (editor.png, editor-analysis.png,
 //       editor-100.png, editor-200.png), each from a processor with the
-//       factory bank and one of its programs, as a user first sees them.
+//       factory bank and one of its programs, as a user first sees them,
+//       playing the music file (44.1 kHz WAV) if one is given.
 //
 // Each picture is a fresh processor set up like a host would (a program,
 // parameter values, some audio through the effect so that the meters and the
@@ -18,6 +19,8 @@
 
 #include "VXPluginAudioProcessor.h"
 #include "editor/VXPluginAudioProcessorEditor.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -57,14 +60,19 @@ void setUp (VXPluginAudioProcessor& processor, const Start& start)
     processor.prepareToPlay (44100.0, 512);
 }
 
+/** A recording to play instead of the chord (empty: the chord), at 44.1 kHz;
+    a mono one feeds both channels. */
+juce::AudioBuffer<float> recording;
+
 /** A chord, louder on the left, with a little noise over it (so that every
-    band has something to measure), through the effect. Each picture has its
-    own, from the same start, so that a picture never depends on the others;
-    the time runs on from call to call. */
+    band has something to measure), or the recording from its start, through
+    the effect. Each picture has its own, from the same start, so that a
+    picture never depends on the others; the time runs on from call to call. */
 struct Music
 {
     double t = 0.0;
     juce::Random noise { 7 };
+    int position = 0;
 
     void play (VXPluginAudioProcessor& processor, int numBuffers)
     {
@@ -73,7 +81,13 @@ struct Music
 
         for (int n = 0; n < numBuffers; ++n)
         {
-            for (int i = 0; i < 512; ++i, t += 1.0 / 44100.0)
+            for (int i = 0; recording.getNumSamples() > 0 && i < 512; ++i, position = (position + 1) % recording.getNumSamples())
+            {
+                buffer.setSample (0, i, recording.getSample (0, position));
+                buffer.setSample (1, i, recording.getSample (recording.getNumChannels() - 1, position));
+            }
+
+            for (int i = 0; recording.getNumSamples() == 0 && i < 512; ++i, t += 1.0 / 44100.0)
             {
                 const double s = 0.30 * std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * t)
                                + 0.20 * std::sin (2.0 * juce::MathConstants<double>::pi * 277.2 * t)
@@ -226,15 +240,30 @@ bool hasDisplay()
 }
 
 /** The README's pictures, from the factory bank. */
-bool renderDocs (const juce::File& folder, const juce::File& bank)
+bool renderDocs (const juce::File& folder, const juce::File& bank, const juce::File& music)
 {
+    if (music != juce::File())
+    {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (music.createInputStream().release(), true));
+
+        if (reader == nullptr || reader->lengthInSamples <= 0 || reader->lengthInSamples > 44100 * 600)
+        {
+            std::cerr << "cannot read " << music.getFullPathName() << " as a WAV file\n";
+            return false;
+        }
+
+        recording.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
+        reader->read (&recording, 0, recording.getNumSamples(), 0, true, true);
+    }
+
     if (! hasDisplay())
     {
         std::cerr << "no display: the pictures with the program menu need one (run under xvfb-run)\n";
         return false;
     }
 
-    // The window as a user meets it: a factory program running on music;
+    // The window as a user meets it: a factory program running on the music;
     // the analysis view on a wider program; the program list open.
     const Start wide { bank, 2 };       // 003 Wide Pads
     const Start sweep { bank, 14 };     // 015 Morph and Sweep
@@ -250,12 +279,12 @@ bool renderDocs (const juce::File& folder, const juce::File& bank)
 
 int main (int argc, char** argv)
 {
-    const bool docs = argc == 4 && juce::String (argv[1]) == "--docs";
+    const bool docs = (argc == 4 || argc == 5) && juce::String (argv[1]) == "--docs";
 
     if (argc != 2 && ! docs)
     {
         std::cerr << "usage: vx_editor_snapshot_tool <output folder>\n"
-                     "       vx_editor_snapshot_tool --docs <output folder> <factory bank>\n";
+                     "       vx_editor_snapshot_tool --docs <output folder> <factory bank> [<music.wav>]\n";
         return 2;
     }
 
@@ -285,7 +314,7 @@ int main (int argc, char** argv)
             return 1;
         }
 
-        const bool ok = renderDocs (folder, bank);
+        const bool ok = renderDocs (folder, bank, argc == 5 ? cwd.getChildFile (argv[4]) : juce::File());
         rmdir (empty);
         return ok ? 0 : 1;
     }

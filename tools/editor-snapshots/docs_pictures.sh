@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Writes the pictures in docs/, all drawn by the build:
 #   editor.png, editor-analysis.png, editor-100.png, editor-200.png
-#       the window with the factory bank (vx_editor_snapshot_tool --docs),
-#       under xvfb-run: the program menu needs a display, and a virtual one
+#       the window with the factory bank, playing the demo loop
+#       (vx_editor_snapshot_tool --docs), under xvfb-run: the program menu needs a display, and a virtual one
 #       draws the same on every machine;
 #   render-plot.png
 #       the renderer's plot of program 14, Restless Morph, on the demo loop.
@@ -15,9 +15,9 @@ mkdir -p "$out"
 work="$(mktemp -d /tmp/vx-docs-pictures-XXXXXX)"
 trap 'rm -rf "$work"' EXIT
 
-xvfb-run -a -s "-screen 0 1280x1024x24" "$tool" --docs "$out" "$bank"
-
 "$demo_loop" "$work/loop.wav" > /dev/null
+xvfb-run -a -s "-screen 0 1280x1024x24" "$tool" --docs "$out" "$bank" "$work/loop.wav"
+
 "$renderer" "$work/loop.wav" "$work/restless-morph.wav" --bank "$bank" --program-number 14 \
     --plot "$out/render-plot.png" --quiet
 echo "$out/render-plot.png"
