@@ -7,6 +7,15 @@
 
 using namespace vxtest;
 
+/** For failure messages: the program and the values. */
+static void PrintTo (const VXEditSnapshot& s, std::ostream* os)
+{
+    *os << "program " << s.program << ", values";
+
+    for (float v : s.values)
+        *os << " " << v;
+}
+
 namespace
 {
 VXEditSnapshot now (Session& s) { return VXEditSnapshot::of (*s.processor); }
@@ -222,7 +231,7 @@ TEST (CompareAB, EachSetShowsItsOwnProgram)
 
         EXPECT_EQ (editor.getEditSession().getActiveSet(), row.set);
         EXPECT_EQ (now (s), row.expected) << "the set's program and every value";
-        EXPECT_EQ (bar.getDisplay().getButtonText(), row.shown);
+        EXPECT_EQ (bar.getDisplay().getButtonText(), juce::String (row.shown));
         EXPECT_TRUE (s.host.take().contains ("changed")) << "the host hears of the program change";
     }
 
@@ -232,5 +241,5 @@ TEST (CompareAB, EachSetShowsItsOwnProgram)
     keys.getCopyButton().triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     EXPECT_EQ (now (s), a);
-    EXPECT_EQ (bar.getDisplay().getButtonText(), "004  Three");
+    EXPECT_EQ (bar.getDisplay().getButtonText(), juce::String ("004  Three"));
 }
