@@ -20,6 +20,13 @@ math (EXPR last "${count} - 1")
 foreach (i RANGE ${last})
     string (JSON test GET "${json}" tests ${i})
     string (JSON name GET "${test}" name)
+
+    # A test program that was not built stands in as <target>_NOT_BUILT,
+    # which only fails.
+    if (name MATCHES "_NOT_BUILT$")
+        continue()
+    endif()
+
     string (JSON properties ERROR_VARIABLE missing GET "${test}" properties)
     set (environment)
 
