@@ -216,7 +216,6 @@ static void engineBlock (benchmark::State& state, vxdsp::Isa isa)
     }
 
     vxdsp::setDispatchOverride (isa);
-    vxEffect::setSampleRate (44100.0f);
     vxRoraza engine (N, B);
     vxdsp::clearDispatchOverride();
     engine.createShape (27.0f);
@@ -236,6 +235,30 @@ static void engineBlock (benchmark::State& state, vxdsp::Isa isa)
         benchmark::DoNotOptimize (right.data());
     }
 }
+// The same stereo block on the machine's own instruction set, with Low Focus
+// off and at 120 Hz and 400 Hz (the rotated, weighted copies of the two
+// tables the filters then take); the sweep moves, as above.
+static void engineBlockLowFocus (benchmark::State& state)
+{
+    vxRoraza engine (N, B);
+    engine.createShape (27.0f);
+    engine.setImageDepth (1.5f);
+    engine.setSweep (22050.0f);
+    engine.setLowFocus ((float) state.range (0));
+
+    const auto input = noise (B, 7u);
+    std::vector<float> left (B), right (B);
+
+    for (auto _ : state)
+    {
+        engine.vxOutL1 (input.data(), left.data());
+        engine.vxOutL2 (input.data(), right.data());
+        benchmark::DoNotOptimize (left.data());
+        benchmark::DoNotOptimize (right.data());
+    }
+}
+BENCHMARK (engineBlockLowFocus)->Arg (0)->Arg (120)->Arg (400);
+
 BENCHMARK_CAPTURE (engineBlock, avx512, vxdsp::Isa::avx512);
 BENCHMARK_CAPTURE (engineBlock, avx2, vxdsp::Isa::avx2);
 BENCHMARK_CAPTURE (engineBlock, sse2, vxdsp::Isa::sse2);
@@ -243,7 +266,6 @@ BENCHMARK_CAPTURE (engineBlock, scalar, vxdsp::Isa::scalar);
 
 static void oracleBlock (benchmark::State& state)
 {
-    vxEffect::setSampleRate (44100.0f);
     vxoracle::Imager engine (N, B);
     engine.createShape (27.0f);
     engine.setImageDepth (1.5f);
@@ -297,7 +319,6 @@ BENCHMARK_CAPTURE (fftwBlock, memoryPassesOnly, false);
 // the tests' oracle) and the engine's on each instruction set.
 static void shapeTableOld (benchmark::State& state)
 {
-    vxEffect::setSampleRate (44100.0f);
     vxoracle::Imager oracle (N, B);
     float x = 4.0f;
 
@@ -319,7 +340,6 @@ static void shapeTable (benchmark::State& state, vxdsp::Isa isa)
     }
 
     vxdsp::setDispatchOverride (isa);
-    vxEffect::setSampleRate (44100.0f);
     vxRoraza engine (N, B);
     vxdsp::clearDispatchOverride();
     float x = 4.0f;
@@ -338,7 +358,6 @@ BENCHMARK_CAPTURE (shapeTable, scalar, vxdsp::Isa::scalar);
 
 static void createShape (benchmark::State& state, bool moving)
 {
-    vxEffect::setSampleRate (44100.0f);
     vxRoraza engine (N, B);
     float x = 4.0f;
 
@@ -360,7 +379,6 @@ BENCHMARK_CAPTURE (createShape, unchanged, false);
 // hand-over's slot, and the publication (one atomic exchange).
 static void gainCurvePublication (benchmark::State& state)
 {
-    vxEffect::setSampleRate (44100.0f);
     vxRoraza engine (N, B);
     engine.setImageDepth (3.0f);
     static vxGainCurveHandover handover;

@@ -1,7 +1,5 @@
 #include "vxEffect.h"
 
-std::atomic<float> vxEffect::sampleRate { 44100.0f };
-
 vxEffect::vxEffect() = default;
 
 vxEffect::~vxEffect() = default;

@@ -3,14 +3,16 @@
 #include <atomic>
 
 /**
-    Base of the DSP effects: a bypass flag, the sample rate shared by every
-    effect of the process, and two pass-through output operations that a
-    derived effect may replace.
+    Base of the DSP effects: a bypass flag, the sample rate of this effect, and
+    two pass-through output operations that a derived effect may replace.
+
+    Each effect keeps its own rate, so instances of a plug-in prepared at
+    different rates in one process each filter at their own.
 */
 class vxEffect
 {
 public:
-    /** Not bypassed. Leaves the shared sample rate as it is. */
+    /** Not bypassed, at 44100 Hz. */
     vxEffect();
     virtual ~vxEffect();
 
@@ -23,18 +25,19 @@ public:
     void setBypass (bool shouldBypass) noexcept { bypass = shouldBypass; }
     bool isBypassed() const noexcept            { return bypass; }
 
-    /** Sets the rate, in hertz, for every effect of the process at once.
-        Nothing already derived from the old rate is recomputed. */
-    static void setSampleRate (float newRate) noexcept { sampleRate.store (newRate, std::memory_order_relaxed); }
+    /** Sets this effect's rate in hertz. Nothing already derived from the old
+        rate is recomputed: shapes and periods follow the new rate when their
+        settings are applied again. Written by the host's preparation call,
+        read on the audio thread. */
+    void setSampleRate (float newRate) noexcept { sampleRate.store (newRate, std::memory_order_relaxed); }
 
-    /** The shared rate: 44100 until a host sets one. */
-    static float getSampleRate() noexcept { return sampleRate.load (std::memory_order_relaxed); }
+    /** This effect's rate: 44100 until set. */
+    float getSampleRate() const noexcept { return sampleRate.load (std::memory_order_relaxed); }
 
 protected:
     /** While set, a derived effect's block operations leave their buffer untouched. */
     bool bypass = false;
 
-    /** One rate for the whole process, written by whichever instance is
-        prepared last and read by every effect on its audio thread. */
-    static std::atomic<float> sampleRate;
+private:
+    std::atomic<float> sampleRate { 44100.0f };
 };

@@ -35,6 +35,7 @@ public:
         int fftSize = 1024;            // bin k lies at k * sampleRate / fftSize Hz
         double sampleRate = 44100.0;
         float outputGain = 1.0f;       // the output gain the processor applies after the curves (not in them)
+        float lowFocusHz = 0.0f;       // the low focus in the curves (full width from here up, none an octave below); 0: off
         bool bypassed = false;         // the effect was bypassed (On-Off or the host): all gains are 1
         std::uint64_t serial = 0;      // 1 for the first set published, counting up; 0 for none
     };

@@ -104,7 +104,7 @@ namespace
     }
 }
 
-vxRoraza::vxRoraza (int fftSizeToUse, int blockSizeToUse, std::uint64_t initialSweepPeriod)
+vxRoraza::vxRoraza (int fftSizeToUse, int blockSizeToUse, std::uint64_t initialSweepPeriod, float rate)
     : kernel (&vxdsp::kernelFor (vxdsp::selectedIsa())),
       strLeft (std::make_unique<vxSTR> (fftSizeToUse, blockSizeToUse, fftSizeToUse - blockSizeToUse)),
       strRight (std::make_unique<vxSTR> (fftSizeToUse, blockSizeToUse, fftSizeToUse - blockSizeToUse)),
@@ -115,21 +115,26 @@ vxRoraza::vxRoraza (int fftSizeToUse, int blockSizeToUse, std::uint64_t initialS
       morphLeft (new float[(size_t) fftSizeToUse]()),
       morphRight (new float[(size_t) fftSizeToUse]()),
       scratch (new float[(size_t) blockSizeToUse]()),
+      focusWeights (new float[(size_t) (fftSizeToUse / 2 + 1)]),
+      focusLeft (new float[(size_t) fftSizeToUse]()),
+      focusRight (new float[(size_t) fftSizeToUse]()),
       fftSize (fftSizeToUse),
       blockSize (blockSizeToUse),
       sweepPeriod (initialSweepPeriod)
 {
+    std::fill_n (focusWeights.get(), fftSize / 2 + 1, 1.0f);
+    setSampleRate (rate);
 }
 
-vxRoraza::vxRoraza (int fftSizeToUse, int blockSizeToUse)
-    : vxRoraza (fftSizeToUse, blockSizeToUse, 50000)
+vxRoraza::vxRoraza (int fftSizeToUse, int blockSizeToUse, float rate)
+    : vxRoraza (fftSizeToUse, blockSizeToUse, 50000, rate)
 {
     createShape (20.0f);
     createShape2 (20.0f);
 }
 
 vxRoraza::vxRoraza()
-    : vxRoraza (256, 200, 10000)
+    : vxRoraza (256, 200, 10000, 44100.0f)
 {
     createShape (20.0f);
 }
@@ -219,6 +224,7 @@ void vxRoraza::buildShape (float* table, float* inverted, ShapeKey& key, float x
         return;
 
     key = wanted;
+    morphMixStale = true;
 
     // shape[i] = sin(((i * 6.28 / size) / (22000 / sampleRate)) * x), in double
     // precision in exactly this order. 6.28, not 2 pi: x periods of 6.28
@@ -238,6 +244,77 @@ void vxRoraza::buildShape (float* table, float* inverted, ShapeKey& key, float x
         table[i] = (float) librarySine ((((double) i * 6.28 / (double) size) / (22000.0 / rate)) * (double) x);
         inverted[i] = -table[i];
     }
+}
+
+void vxRoraza::setLowFocus (float focusHz)
+{
+    const float wanted = (focusHz > 0.0f) ? focusHz : 0.0f;
+    const float rate = getSampleRate();
+
+    if (bitsOf (wanted) == bitsOf (lowFocusHz) && bitsOf (rate) == focusRateBits)
+        return;
+
+    lowFocusHz = wanted;
+    focusRateBits = bitsOf (rate);
+
+    const int bins = fftSize / 2 + 1;
+    std::fill_n (focusWeights.get(), bins, 1.0f);
+    focusBins = 0;
+
+    if (wanted == 0.0f)
+        return;
+
+    // w = sin^2 (pi/2 * t), t = log (f / focus) / log (top / focus)
+    // clamped to 0..1: 0 up to the focus, 1 from the top of the fade up. The
+    // fade spans an octave, and at least four bins: a bin's gain reaches
+    // about two bins to either side, so a steeper fade would image the
+    // tones just below the focus (at 44.1 kHz the fade is wider than an
+    // octave for a focus below 172 Hz).
+    const double focus = (double) wanted;
+    const double binWidth = (double) rate / (double) fftSize;
+    const double top = std::max (2.0 * focus, focus + 4.0 * binWidth);
+    const double halfPi = 1.5707963267948966;
+
+    for (int k = 0; k < bins; ++k)
+    {
+        const double f = (double) k * binWidth;
+
+        if (! (f < top))
+            break;
+
+        const double t = f > focus ? std::log (f / focus) / std::log (top / focus) : 0.0;
+        const double s = std::sin (halfPi * t);
+        focusWeights[(size_t) k] = (float) (s * s);
+        focusBins = k + 1;
+    }
+}
+
+float vxRoraza::getLowFocusWeight (int bin) const noexcept
+{
+    if (bin < 0 || bin > fftSize / 2)
+        return 1.0f;
+
+    return focusWeights[(size_t) bin];
+}
+
+const float* vxRoraza::focused (const float* table, float* rotated, int& shift) const noexcept
+{
+    if (focusBins == 0)
+        return table;
+
+    // Bins 0 .. fftSize / 2 take table[shift ..] up to the end, then the
+    // table from its start.
+    const int bins = fftSize / 2 + 1;
+    const int start = shift >= fftSize ? shift - fftSize : shift;
+    const int before = std::min (bins, fftSize - start);
+    std::copy_n (table + start, before, rotated);
+    std::copy_n (table, bins - before, rotated + before);
+
+    for (int k = 0; k < focusBins; ++k)
+        rotated[k] *= focusWeights[(size_t) k];
+
+    shift = 0;
+    return rotated;
 }
 
 //==============================================================================
@@ -279,11 +356,18 @@ float* vxRoraza::vxOutL1 (const float* input, float* output)
 
     if (morphOn)
     {
+        // A mix never built, or built from shapes that have changed since,
+        // is brought up to date from the position before the oscillator runs.
+        if (morphMixStale)
+            updateMorphMix();
+
         calcSpeed();
         chosen = morphLeft.get();
     }
 
-    strLeft->vxTF_MB_FL (input, output, chosen, depthRatio(), sweepPosition);
+    int shift = sweepPosition;
+    chosen = focused (chosen, focusLeft.get(), shift);
+    strLeft->vxTF_MB_FL (input, output, chosen, depthRatio(), shift);
     return output;
 }
 
@@ -297,8 +381,9 @@ float* vxRoraza::vxOutL2 (const float* input, float* output)
         return output;
     }
 
-    const float* chosen = morphOn ? morphRight.get() : shapeInverted.get();
-    strRight->vxTF_MB_FL (input, output, chosen, depthRatio(), sweepPosition);
+    int shift = sweepPosition;
+    const float* chosen = focused (morphOn ? morphRight.get() : shapeInverted.get(), focusRight.get(), shift);
+    strRight->vxTF_MB_FL (input, output, chosen, depthRatio(), shift);
     return output;
 }
 
@@ -351,6 +436,8 @@ void vxRoraza::updateMorphMix()
         morphLeft[(size_t) i] = (a * shape[(size_t) i] + m * shape2[(size_t) i]) * 0.5f;
         morphRight[(size_t) i] = (a * shapeInverted[(size_t) i] + m * shape2Inverted[(size_t) i]) * 0.5f;
     }
+
+    morphMixStale = false;
 }
 
 void vxRoraza::clearSTR()
@@ -375,15 +462,17 @@ void vxRoraza::getGainCurves (float* left, float* right, int numBins) const noex
     const float ratio = depthRatio();
 
     // Bin k takes the shape at (k + shift) mod fftSize: the bins before the
-    // index wraps, then the rest. The filters form the product in single
-    // precision and apply 1 - product in double.
+    // index wraps, then the rest. The filters form the products in single
+    // precision (the focus weight first, as focused() does; a weight of 1
+    // changes nothing) and apply 1 - product in double.
     const int shift = sweepPosition % fftSize;
     const int unwrapped = std::min (numBins, fftSize - shift);
+    const float* weights = focusWeights.get();
 
-    const auto fill = [ratio] (const float* table, float* gains, int from, int to, int offset)
+    const auto fill = [ratio, weights] (const float* table, float* gains, int from, int to, int offset)
     {
         for (int k = from; k < to; ++k)
-            gains[k] = (float) (1.0 - (double) (table[k + offset] * ratio));
+            gains[k] = (float) (1.0 - (double) ((table[k + offset] * weights[k]) * ratio));
     };
 
     fill (leftShape, left, 0, unwrapped, shift);
@@ -397,24 +486,27 @@ void vxRoraza::restartTails (const float* olderLeft, const float* olderRight,
 {
     clearSTR();
 
-    // While frozen, every block call rebuilds the mix from the position first.
-    if (morphOn && freezeOn)
+    // While frozen, every block call rebuilds the mix from the position
+    // first; a stale mix is rebuilt by the next block call too.
+    if (morphOn && (freezeOn || morphMixStale))
         updateMorphMix();
 
-    const float* leftShape = morphOn ? morphLeft.get() : shape.get();
-    const float* rightShape = morphOn ? morphRight.get() : shapeInverted.get();
+    int shift = sweepPosition;
+    const float* leftShape = focused (morphOn ? morphLeft.get() : shape.get(), focusLeft.get(), shift);
+    shift = sweepPosition;
+    const float* rightShape = focused (morphOn ? morphRight.get() : shapeInverted.get(), focusRight.get(), shift);
     const float ratio = depthRatio();
     float* work = scratch.get();
 
     for (const float* block : { olderLeft, newerLeft })
     {
         std::copy (block, block + blockSize, work);
-        strLeft->vxTF_MB_FL (work, leftShape, ratio, sweepPosition);
+        strLeft->vxTF_MB_FL (work, leftShape, ratio, shift);
     }
 
     for (const float* block : { olderRight, newerRight })
     {
         std::copy (block, block + blockSize, work);
-        strRight->vxTF_MB_FL (work, rightShape, ratio, sweepPosition);
+        strRight->vxTF_MB_FL (work, rightShape, ratio, shift);
     }
 }

@@ -17,7 +17,11 @@
     The shape is sin(6.28 * x * f / 22000) of each bin's frequency f. The sweep
     moves it one bin every sweepPeriod + 1 blocks; the morph cross-fades it
     with a second shape by a triangle oscillator; the freeze holds the morph at
-    a position given from outside.
+    a position given from outside. The low focus fades the effect out below a
+    frequency: with its weight w of each bin (0 no imaging, 1 full width) the
+    gains are 1 - r*s*w and 1 + r*s*w.
+
+    Rates, periods and bin frequencies come from this engine's own sample rate.
 
     Threads: settings and block calls come from the audio thread, vxOutL1()
     always before vxOutL2() for the same block. getMorphPosition() may be read
@@ -27,8 +31,8 @@ class vxRoraza : public vxEffect
 {
 public:
     /** The engine the processor uses, with (1024, 512). Builds both shapes
-        with x = 20 at the shared sample rate as it stands now. */
-    vxRoraza (int fftSize, int blockSize);
+        with x = 20 at the given rate, which becomes the engine's. */
+    vxRoraza (int fftSize, int blockSize, float sampleRate = 44100.0f);
 
     /** A small engine: fftSize 256, blockSize 200, sweepPeriod 10000; only the
         first shape is built (the second stays 0 until createShape2()). */
@@ -69,7 +73,7 @@ public:
     void setFreezeMorph (float x);
 
     /** Builds shape and shapeInverted with x periods of 6.28 radians between
-        0 and 22000 Hz at the shared sample rate. The tables are rebuilt only
+        0 and 22000 Hz at the engine's sample rate. The tables are rebuilt only
         when x or the rate differs (bitwise) from the last build; otherwise
         they already hold exactly what a rebuild would give. Every element has
         the bits of the double-precision library sine rounded to float; for a
@@ -80,6 +84,27 @@ public:
 
     /** Builds shape2 and shape2Inverted the same way. */
     void createShape2 (float x);
+
+    /** Low focus: up to focusHz the two channels' gains are 1, so the low
+        end keeps the image it came with (the gains still add up to 2). The
+        weight of bin k, at f = k * sampleRate / fftSize, is 0 up to focusHz,
+        rises as sin^2 in log frequency up to top = max (2 focusHz, focusHz +
+        4 sampleRate / fftSize) and is 1 from there. (The fade lies above the
+        focus, an octave or four bins wide, because a bin's gain reaches
+        about two bins to either side: a steeper fade, or one below the
+        focus, would leave the tones under the focus partly imaged.) 0, a negative value or NaN switches it off; the
+        filters then take the shape tables exactly as without it. The weights
+        are recomputed (in double precision, rounded to float) only when the
+        frequency or the engine's rate differs from the last call. Allocates
+        nothing. */
+    void setLowFocus (float focusHz);
+
+    /** The focus frequency in hertz, 0 when off. */
+    float getLowFocus() const noexcept { return lowFocusHz; }
+
+    /** The weight of bin k = 0 .. fftSize / 2: 1 above the focus and
+        everywhere while it is off. */
+    float getLowFocusWeight (int bin) const noexcept;
 
     //==============================================================================
     /** Filters the left block in place and returns it; advances the sweep and,
@@ -99,6 +124,11 @@ public:
 
     /** One tick of the morph oscillator. */
     void calcSpeed();
+
+    /** Whether the morph mix must be rebuilt before the next morph-mode
+        block: it has never been built, or a shape table changed since. The
+        rebuild takes the current position and moves nothing else. */
+    bool isMorphMixStale() const noexcept { return morphMixStale; }
 
     /** Forgets both overlap tails. */
     void clearSTR();
@@ -131,9 +161,9 @@ public:
 
     /** The gain each of the bins k = 0 .. numBins - 1 (at most fftSize / 2 + 1)
         got in the last block, left and right: what the filters multiply the
-        bin's spectrum by, 1 - r * s[(k + sweep) mod fftSize] with the shape or
-        the morph mix the block used, rounded as the filters round it; 1
-        while bypassed. Reads the engine's state: call it on the thread that
+        bin's spectrum by, 1 - r * s[(k + sweep) mod fftSize] * w[k] with the
+        shape or the morph mix the block used and the low focus weight w,
+        rounded as the filters round it; 1 while bypassed. Reads the engine's state: call it on the thread that
         runs the blocks, between blocks. */
     void getGainCurves (float* left, float* right, int numBins) const noexcept;
 
@@ -146,9 +176,9 @@ public:
     const float* getMorphRight() const noexcept     { return morphRight.get(); }
 
 private:
-    vxRoraza (int fftSize, int blockSize, std::uint64_t initialSweepPeriod);
+    vxRoraza (int fftSize, int blockSize, std::uint64_t initialSweepPeriod, float sampleRate);
 
-    /** The argument and the shared rate a shape table was last built from. */
+    /** The argument and the rate a shape table was last built from. */
     struct ShapeKey
     {
         bool built = false;
@@ -160,6 +190,12 @@ private:
     void updateMorphMix();
     float depthRatio() const noexcept { return strongFactor / imageDepth; }
 
+    /** The table a channel's filter takes, with its shift: the table itself
+        while the focus is off; otherwise `rotated`, holding for the bins
+        k = 0 .. fftSize / 2 (all the filters read) table[(k + shift) mod
+        fftSize] times the bin's weight, and shift becomes 0. */
+    const float* focused (const float* table, float* rotated, int& shift) const noexcept;
+
     const vxKernel* kernel;             // the instruction set chosen at construction, for the shape tables
     std::unique_ptr<vxSTR> strLeft;
     std::unique_ptr<vxSTR> strRight;
@@ -170,8 +206,15 @@ private:
     std::unique_ptr<float[]> morphLeft;
     std::unique_ptr<float[]> morphRight;
     std::unique_ptr<float[]> scratch;   // blockSize floats for restartTails()
+    std::unique_ptr<float[]> focusWeights; // fftSize / 2 + 1 weights of the low focus
+    std::unique_ptr<float[]> focusLeft;    // fftSize floats: the left table, rotated and weighted
+    std::unique_ptr<float[]> focusRight;   // the same for the right
     ShapeKey shapeKey;
     ShapeKey shape2Key;
+    float lowFocusHz = 0.0f;            // 0: off
+    std::uint32_t focusRateBits = 0;    // the rate the weights were computed at
+    int focusBins = 0;                  // leading bins whose weight is below 1; 0 while off
+    bool morphMixStale = true;
     int fftSize;
     int blockSize;
     float imageDepth = 1.5f;

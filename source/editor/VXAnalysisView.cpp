@@ -12,6 +12,7 @@ namespace
     const juce::Colour glassBottom { 0xffd3e2e1 };
     const juce::Colour leftColour { 0xff14808c };     // deep teal: the accent on the pale glass
     const juce::Colour rightColour { 0xffc0602a };    // burnt orange, apart from teal also in grey
+    const juce::Colour focusColour { 0xff5a6b70 };    // slate: the low focus band, under both curves
     const juce::Colour dotColour { 0xff0f6b75 };
     const juce::Colour warning { 0xffc0602a };
 
@@ -58,7 +59,8 @@ namespace
     bool sameCurves (const vxGainCurveHandover::Curves& a, const vxGainCurveHandover::Curves& b)
     {
         return a.numBins == b.numBins && a.fftSize == b.fftSize && a.sampleRate == b.sampleRate
-            && a.bypassed == b.bypassed && a.outputGain == b.outputGain && (a.serial == 0) == (b.serial == 0)
+            && a.bypassed == b.bypassed && a.outputGain == b.outputGain && a.lowFocusHz == b.lowFocusHz
+            && (a.serial == 0) == (b.serial == 0)
             && std::memcmp (a.left, b.left, sizeof (float) * (size_t) a.numBins) == 0
             && std::memcmp (a.right, b.right, sizeof (float) * (size_t) a.numBins) == 0;
     }
@@ -510,6 +512,26 @@ void VXAnalysisView::paintCurves (juce::Graphics& g, juce::Rectangle<float> area
         g.setColour (slate.withAlpha (0.8f));
         g.drawText (db == 0.0f ? juce::String ("0") : signedText (db, decimals),
                     juce::Rectangle<float> (area.getX(), y - 6.0f, 21.0f, 12.0f), juce::Justification::centredRight, false);
+    }
+
+    // The low focus: shaded up to the focus, where nothing is imaged, and
+    // fading over the engine's fade above it (an octave, or four bins); a
+    // line at the focus.
+    if (curves.serial != 0 && ! curves.bypassed && curves.lowFocusHz > 0.0f)
+    {
+        const double focus = (double) curves.lowFocusHz;
+        const double fadeTop = std::max (2.0 * focus, focus + 4.0 * curves.sampleRate / curves.fftSize);
+        const float left = plot.getX(), x0 = juce::jlimit (left, plot.getRight(), xFor (focus));
+        const float x1 = juce::jlimit (x0, plot.getRight(), xFor (fadeTop));
+        g.setColour (focusColour.withAlpha (0.16f));
+        g.fillRect (juce::Rectangle<float> (left, plot.getY(), x0 - left, plot.getHeight()));
+        g.setGradientFill (juce::ColourGradient (focusColour.withAlpha (0.16f), x0, 0.0f, focusColour.withAlpha (0.0f), x1, 0.0f, false));
+        g.fillRect (juce::Rectangle<float> (x0, plot.getY(), x1 - x0, plot.getHeight()));
+        g.setColour (focusColour.withAlpha (0.8f));
+        g.fillRect (x0 - 0.5f, plot.getY(), 1.0f, plot.getHeight());
+        g.setFont (smallBoldFont());
+        g.drawText ("FOCUS " + juce::String (juce::roundToInt (focus)) + " Hz",
+                    juce::Rectangle<float> (x0 + 3.0f, plot.getY() + 2.0f, 80.0f, 11.0f), juce::Justification::centredLeft, false);
     }
 
     g.setColour (slate.withAlpha (0.45f));

@@ -44,6 +44,9 @@ const Text outputMeter { "Output level", "Left and right output level, -20 to 0 
 const Text analysisSwitch { "Analysis view",
     "Shows what the effect does to the stereo image in the display: goniometer, correlation, mono-sum change, "
     "balance per band and the gain curves of both channels. Click again for the shapes." };
+const Text lowFocusSlider { "Low Focus",
+    "Keeps the low end where it was: up to this frequency the effect is off, and it fades in over the octave "
+    "above, so kick and bass stay centred. Off, or 40 Hz to 400 Hz." };
 const Text analysisView { "Analysis",
     "Goniometer of the output (mid up, side across), correlation from -1 to +1, how much the mono sum changes "
     "(mono-safe when it does not), left-right balance below 150 Hz, 150 Hz to 2 kHz and above 2 kHz, and the gain "

@@ -21,7 +21,7 @@ namespace vxhelp
     extern const Text background, logo, shapeDisplay, shape2Display, sweepArrow, morphStar,
         power, inputLeft, inputRight, stereo, morph, freeze, normal, strong, gainCaption,
         shapeSlider, depthSlider, sweepSlider, gainSlider, shape2Slider, speedSlider, positionSlider,
-        infoPanel, version, inputMeter, outputMeter, analysisSwitch, analysisView;
+        infoPanel, version, inputMeter, outputMeter, analysisSwitch, analysisView, lowFocusSlider;
 }
 
 /**

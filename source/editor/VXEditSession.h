@@ -14,7 +14,7 @@ class VXPluginAudioProcessor;
     that it outlives a closed window: the undo history of edits made in the
     window and the two A/B sets.
 
-    An edit is a pair of snapshots (the current program and the fifteen live
+    An edit is a pair of snapshots (the current program and the sixteen live
     values) taken before and after it. Undoing or redoing one brings the
     processor back to a snapshot: the program through setCurrentProgram, as a
     host's program change, then every value that still differs, bit for bit,

@@ -216,6 +216,19 @@ VXPluginAudioProcessorEditor::VXPluginAudioProcessorEditor (VXPluginAudioProcess
     analysisSwitch->setBounds (analysisSwitchBounds());
     analysisSwitch->onClick = [this] { showAnalysis (analysisSwitch->getToggleState()); };
 
+    // Low Focus, on the faceplate beside the logo, in the readout sliders' style.
+    lowFocusSlider = std::make_unique<VXValueSlider> ("Low Focus");
+    lowFocusSlider->setRange (0.0, 100.0, 0.0);
+    lowFocusSlider->setSliderStyle (juce::Slider::LinearBar);
+    lowFocusSlider->setColour (juce::Slider::backgroundColourId, juce::Colour (0xffaabbbb).withAlpha (0.45f));
+    lowFocusSlider->setColour (juce::Slider::thumbColourId, juce::Colour (0xffcccccc).withAlpha (0.2f));
+    lowFocusSlider->setColour (juce::Slider::textBoxOutlineColourId, juce::Colour (0xffcccccc).withAlpha (0.0f));
+    lowFocusSlider->setColour (juce::Slider::textBoxTextColourId, juce::Colour (0xff394a4f));
+    showOnSlider (*lowFocusSlider, (double) p[lowFocus] * 100.0);
+    lowFocusSlider->addListener (this);
+    background->addAndMakeVisible (lowFocusSlider.get());
+    lowFocusSlider->setBounds (lowFocusSliderBounds());
+
     programBar->getScale = [this] { return getScale(); };
     programBar->onScaleChosen = [this] (float scale) { setScale (scale); };
 
@@ -255,7 +268,7 @@ VXPluginAudioProcessorEditor::~VXPluginAudioProcessorEditor()
     // A window closed in the middle of a drag: no slider may call back into
     // this half-destroyed editor, and the host gets the end of its gesture.
     for (auto* slider : { depthSlider.get(), shapeSlider.get(), shape2Slider.get(), speedSlider.get(),
-                          positionSlider.get(), sweepSlider.get(), gainSlider.get() })
+                          positionSlider.get(), sweepSlider.get(), gainSlider.get(), lowFocusSlider.get() })
         slider->removeListener (this);
 
     for (int i = 0; i < vxparams::numParameters; ++i)
@@ -309,6 +322,7 @@ void VXPluginAudioProcessorEditor::describeControls()
     t.describe (*outputMeter, vxhelp::outputMeter);
     t.describe (*analysisSwitch, vxhelp::analysisSwitch);
     t.describe (*analysisView, vxhelp::analysisView);
+    t.describe (*lowFocusSlider, vxhelp::lowFocusSlider);
 
     // Tab and Space reach every control; a click does not take the focus.
     for (auto* child : getChildren())
@@ -325,11 +339,13 @@ void VXPluginAudioProcessorEditor::describeControls()
     speedSlider->readout = [rate] (double v) { return vxreadout::speedText (v, rate()); };
     speedSlider->fromReadout = [rate] (double n) { return vxreadout::sliderForMorphSeconds (n, rate()); };
     gainSlider->readout = [] (double v) { return vxreadout::gainText (v); };
+    lowFocusSlider->readout = [] (double v) { return VXPluginAudioProcessor::parameterText (lowFocus, (float) v / 100.0f); };
+    lowFocusSlider->fromReadout = [] (double hz) { return (double) lowFocusValue ((float) hz) * 100.0; };
 
     const std::pair<VXValueSlider*, int> sliders[] = {
         { shapeSlider.get(), shape }, { depthSlider.get(), imageDepth }, { sweepSlider.get(), sweep },
         { gainSlider.get(), gain }, { shape2Slider.get(), shape2 }, { speedSlider.get(), speed },
-        { positionSlider.get(), position }
+        { positionSlider.get(), position }, { lowFocusSlider.get(), lowFocus }
     };
 
     for (auto [slider, index] : sliders)
@@ -443,6 +459,7 @@ int VXPluginAudioProcessorEditor::parameterOf (const juce::Slider* slider) const
     if (slider == sweepSlider.get())     return sweep;
     if (slider == gainSlider.get())      return gain;
     if (slider == positionSlider.get())  return position;
+    if (slider == lowFocusSlider.get())  return lowFocus;
 
     return -1;
 }
@@ -528,6 +545,10 @@ void VXPluginAudioProcessorEditor::sliderValueChanged (juce::Slider* slider)
         sendParameter (position, percent);
         morphDisplay->setMorph (truncateToInt (v));
         repaint();
+    }
+    else if (slider == lowFocusSlider.get())
+    {
+        sendParameter (lowFocus, percent);
     }
 }
 
@@ -680,6 +701,7 @@ void VXPluginAudioProcessorEditor::timerCallback()
 
     showOnSlider (*speedSlider, (double) p[speed] * 100.0);
     showOnSlider (*positionSlider, (double) p[position] * 100.0);
+    showOnSlider (*lowFocusSlider, (double) p[lowFocus] * 100.0);
 
     // Judged by the freeze button as it was before this tick's button refresh.
     setMorphDisplayFromState();

@@ -37,7 +37,7 @@ class VXPluginAudioProcessor;
     shape displays, the sweep arrow, the morph star and the level meters over
     the background picture.
 
-    The processor is the only source of truth. A 50 ms timer reads the fifteen
+    The processor is the only source of truth. A 50 ms timer reads the sixteen
     parameters, the four level values and the engine's morph position and
     brings every control into line, without writing anything back. A user's
     click or drag goes the other way, through the parameter objects' notifying
@@ -134,6 +134,13 @@ public:
     static juce::Rectangle<int> analysisViewBounds() noexcept   { return { 25, 74, 650, 190 }; }
     static juce::Rectangle<int> analysisSwitchBounds() noexcept { return { 318, 277, 62, 19 }; }
 
+    /** The Low Focus readout slider, in the top strip between the logo and
+        the input meter's L/R marks, under its engraved name; shown in every
+        mode. Its value is the parameter's in percent; it reads "Off" or the
+        frequency. Touches no control. */
+    static juce::Rectangle<int> lowFocusSliderBounds() noexcept { return { 421, 37, 47, 15 }; }
+    VXValueSlider& getLowFocusSlider() noexcept { return *lowFocusSlider; }
+
 private:
     /** Writes a user's change through the parameter's notifying setter, inside
         the open gesture of a dragged slider or else inside a begin/end pair
@@ -200,6 +207,7 @@ private:
     std::unique_ptr<VXEditBar> editBar;
     std::unique_ptr<VXAnalysisView> analysisView;
     std::unique_ptr<juce::TextButton> analysisSwitch;
+    std::unique_ptr<VXValueSlider> lowFocusSlider;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VXPluginAudioProcessorEditor)
 };

@@ -20,6 +20,10 @@ double VXValueSlider::getValueFromText (const juce::String& text)
     double number = 0.0;
     juce::String rest;
 
+    // A readout that names its lowest value in words ("Off") takes the word.
+    if (readout != nullptr && text.trim().equalsIgnoreCase (readout (getMinimum()).trim()))
+        return getMinimum();
+
     if (! vxreadout::parseNumber (text, number, rest))
         return getValue();
 

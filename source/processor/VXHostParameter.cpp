@@ -32,10 +32,10 @@ juce::String VXHostParameter::getName (int maximumStringLength) const
 
 juce::String VXHostParameter::getText (float value, int maximumStringLength) const
 {
-    return VXPluginAudioProcessor::valueToText (value).substring (0, maximumStringLength);
+    return VXPluginAudioProcessor::parameterText (parameterIndex, value).substring (0, maximumStringLength);
 }
 
 float VXHostParameter::getValueForText (const juce::String& text) const
 {
-    return text.getFloatValue();
+    return VXPluginAudioProcessor::parameterValueForText (parameterIndex, text);
 }

@@ -4,7 +4,7 @@
 
 class VXPluginAudioProcessor;
 
-/** What a host sees of one of the fifteen parameters. It holds no value of
+/** What a host sees of one of the sixteen parameters. It holds no value of
     its own: reads and writes go to the processor's indexed parameter
     operations, so the host, the editor and the state readers all work on the
     processor's live values. The ID is the parameter's bank attribute base

@@ -1,5 +1,8 @@
-// The LV2 entry point. It hands out the framework's descriptor with one
-// addition: a host that asks for the parameters' values with a patch:Get on
+// The LV2 entry point. It hands out the framework's descriptor with two
+// additions. Options that carry an integer in eight bytes under the type
+// atom:Int (as some hosts pass the block lengths) are handed on as the
+// atom:Long they hold, which the framework's wrapper reads; it refuses an
+// atom:Int of any size but four and would not start. And a host that asks for the parameters' values with a patch:Get on
 // the control input (after instantiation, after restoring state) is answered.
 // The framework's wrapper only takes patch:Set; here run() looks through the
 // control input for a patch:Get first and has the processor tell every value
@@ -21,12 +24,14 @@
 #include <lv2/atom/atom.h>
 #include <lv2/atom/util.h>
 #include <lv2/core/lv2.h>
+#include <lv2/options/options.h>
 #include <lv2/patch/patch.h>
 #include <lv2/urid/urid.h>
 
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 extern "C" __attribute__ ((visibility ("hidden"))) const LV2_Descriptor* vxFrameworkLv2Descriptor (uint32_t index);
 
@@ -74,8 +79,68 @@ namespace
         return nullptr;
     }
 
-    LV2_Handle instantiate (const LV2_Descriptor*, double rate, const char* bundle, const LV2_Feature* const* features)
+    /** The host's features, with its options copied where one needs the
+        change described at the top: an atom:Int option of eight bytes
+        becomes an atom:Long of the same bytes. The copies live as long as
+        this object; the framework reads the options while instantiating. */
+    class CompatibleFeatures
     {
+    public:
+        CompatibleFeatures (const LV2_Feature* const* hostFeatures, const LV2_URID_Map* map)
+        {
+            for (auto* const* f = hostFeatures; f != nullptr && *f != nullptr; ++f)
+                list.push_back (*f);
+
+            const LV2_Feature* optionsFeature = nullptr;
+
+            for (auto*& f : list)
+                if (std::strcmp (f->URI, LV2_OPTIONS__options) == 0 && f->data != nullptr)
+                    optionsFeature = f;
+
+            if (map != nullptr && optionsFeature != nullptr)
+            {
+                const auto atomInt = map->map (map->handle, LV2_ATOM__Int);
+                const auto atomLong = map->map (map->handle, LV2_ATOM__Long);
+                bool changed = false;
+
+                for (auto* o = static_cast<const LV2_Options_Option*> (optionsFeature->data); o->key != 0 || o->value != nullptr; ++o)
+                {
+                    options.push_back (*o);
+
+                    if (o->type == atomInt && o->size == sizeof (int64_t))
+                    {
+                        options.back().type = atomLong;
+                        changed = true;
+                    }
+                }
+
+                if (changed)
+                {
+                    options.push_back ({});
+                    replacement = { LV2_OPTIONS__options, options.data() };
+
+                    for (auto*& f : list)
+                        if (f == optionsFeature)
+                            f = &replacement;
+                }
+            }
+
+            list.push_back (nullptr);
+        }
+
+        const LV2_Feature* const* get() const noexcept { return list.data(); }
+
+    private:
+        std::vector<const LV2_Feature*> list;
+        std::vector<LV2_Options_Option> options;
+        LV2_Feature replacement {};
+    };
+
+    LV2_Handle instantiate (const LV2_Descriptor*, double rate, const char* bundle, const LV2_Feature* const* hostFeatures)
+    {
+        const CompatibleFeatures compatible (hostFeatures, findMap (hostFeatures));
+        const auto* features = compatible.get();
+
         vxentry::takeCreatedProcessor();
         auto* handle = framework().instantiate (&framework(), rate, bundle, features);
         void* const processor = vxentry::takeCreatedProcessor();

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 namespace
@@ -95,7 +96,7 @@ void VXPluginAudioProcessor::prepareToPlay (double sampleRate, int)
 {
     // Nothing else is reset: the block phase and the engine carry on. The
     // next processing call takes the settings before its first sample.
-    vxEffect::setSampleRate ((float) sampleRate);
+    roraza->setSampleRate ((float) sampleRate);
     stereoMeter.setSampleRate (sampleRate);
     armEngineUpdate();
 }
@@ -180,6 +181,12 @@ void VXPluginAudioProcessor::setParameterFromHost (int index, float newValue)
         setParameter (index, newValue);
 }
 
+float VXPluginAudioProcessor::valueWhenAbsent (int index) const noexcept
+{
+    const auto& info = vxparams::table[(size_t) index];
+    return info.absentReadsAsDefault ? info.defaultValue : getLiveValue (index);
+}
+
 std::array<float, vxparams::numParameters> VXPluginAudioProcessor::liveValuesNow() const noexcept
 {
     std::array<float, vxparams::numParameters> values {};
@@ -200,12 +207,38 @@ const juce::String VXPluginAudioProcessor::getParameterName (int index)
 
 const juce::String VXPluginAudioProcessor::getParameterText (int index)
 {
-    return valueToText (getLiveValue (index));
+    return parameterText (index, getLiveValue (index));
 }
 
 juce::String VXPluginAudioProcessor::valueToText (float value)
 {
     return juce::String (value, 2);
+}
+
+juce::String VXPluginAudioProcessor::parameterText (int index, float value)
+{
+    if (index == vxparams::lowFocus)
+    {
+        const float hz = vxparams::lowFocusHz (value);
+        return hz == 0.0f ? juce::String ("Off") : juce::String (juce::roundToInt (hz)) + " Hz";
+    }
+
+    return valueToText (value);
+}
+
+float VXPluginAudioProcessor::parameterValueForText (int index, const juce::String& text)
+{
+    if (index == vxparams::lowFocus)
+    {
+        const auto trimmed = text.trim();
+
+        if (trimmed.equalsIgnoreCase ("off") || trimmed.isEmpty())
+            return 0.0f;
+
+        return vxparams::lowFocusValue (trimmed.getFloatValue());
+    }
+
+    return text.getFloatValue();
 }
 
 //==============================================================================
@@ -341,7 +374,7 @@ void VXPluginAudioProcessor::applyBankDocument (juce::XmlElement& document)
         for (int k = 0; k < vxparams::numParameters; ++k)
         {
             const auto name = bankAttribute (vxparams::table[(size_t) k].bankBase, n);
-            slot.set (k, (float) bank.getDouble (name, (double) getLiveValue (k)));
+            slot.set (k, (float) bank.getDouble (name, (double) valueWhenAbsent (k)));
         }
 
         slot.name = bank.getString (bankAttribute (vxparams::bankProgramNameBase, n), currentProgramName);
@@ -376,20 +409,64 @@ void VXPluginAudioProcessor::setCurrentProgramStateInformation (const void* data
     catchUpProgramName();
     hostNotifier.stateReadBegins (liveValuesNow());
 
+    std::array<float, vxparams::numParameters> values {};
+
+    for (int k = 0; k < vxparams::numParameters; ++k)
+        values[(size_t) k] = (float) preset.getDouble (vxparams::table[(size_t) k].presetName, (double) valueWhenAbsent (k));
+
+    const auto name = preset.getString (vxparams::presetProgramName, currentProgramName);
+
+    // A preset that is exactly a stored program (its name and every value)
+    // selects that program: hosts that keep a preset per choice of program
+    // and restore it into whatever slot is current (the current-program
+    // chunk) would otherwise copy one program over another. Anything else is
+    // written into the current slot.
+    if (const int stored = findStoredProgram (values, name); stored >= 0 && stored != getCurrentProgram())
+    {
+        selectProgram (stored);
+        hostNotifier.valuesSet (true);
+        return;
+    }
+
     auto& slot = *programs[(size_t) getCurrentProgram()];
 
     for (int k = 0; k < vxparams::numParameters; ++k)
     {
-        const auto value = (float) preset.getDouble (vxparams::table[(size_t) k].presetName, (double) getLiveValue (k));
-        slot.set (k, value);
-        liveValues[(size_t) k].store (value, std::memory_order_relaxed);
+        slot.set (k, values[(size_t) k]);
+        liveValues[(size_t) k].store (values[(size_t) k], std::memory_order_relaxed);
     }
 
-    const auto name = preset.getString (vxparams::presetProgramName, currentProgramName);
     slot.name = name;
     currentProgramName = name;
     armEngineUpdate();
     hostNotifier.valuesSet (true);
+}
+
+int VXPluginAudioProcessor::findStoredProgram (const std::array<float, vxparams::numParameters>& values,
+                                               const juce::String& name) const
+{
+    const auto sameBits = [] (float a, float b) { return std::memcmp (&a, &b, sizeof (float)) == 0; };
+    const int current = currentProgram.load (std::memory_order_relaxed);
+
+    // The current program first, then the others in order.
+    for (int step = 0; step < numPrograms; ++step)
+    {
+        const int n = (current + step) % numPrograms;
+        const auto& slot = *programs[(size_t) n];
+
+        if (slot.name != name)
+            continue;
+
+        bool same = true;
+
+        for (int k = 0; k < vxparams::numParameters && same; ++k)
+            same = sameBits (slot.get (k), values[(size_t) k]);
+
+        if (same)
+            return n;
+    }
+
+    return -1;
 }
 
 void VXPluginAudioProcessor::loadPresets (const juce::String& path)
@@ -726,6 +803,14 @@ void VXPluginAudioProcessor::processGUI()
     roraza->createShape (40.0f * v[vxparams::shape] + 4.0f);
     roraza->setSweep (2000.0f * v[vxparams::sweep]);
     roraza->setStrongMode (v[vxparams::strongOnOff]);
+
+    if (! (v[vxparams::lowFocus] == focusOf))
+    {
+        focusOf = v[vxparams::lowFocus];
+        focusHz = vxparams::lowFocusHz (v[vxparams::lowFocus]);
+    }
+
+    roraza->setLowFocus (focusHz);
     roraza->setMorph (v[vxparams::morphOnOff]);
 
     if (v[vxparams::morphOnOff] == 1.0f)
@@ -820,9 +905,10 @@ void VXPluginAudioProcessor::publishGainCurves() noexcept
     auto& curves = gainCurveHandover.beginWrite();
     curves.numBins = std::min (fftSize / 2 + 1, vxGainCurveHandover::maxBins);
     curves.fftSize = fftSize;
-    curves.sampleRate = getSampleRate() > 0.0 ? getSampleRate() : (double) vxEffect::getSampleRate();
+    curves.sampleRate = getSampleRate() > 0.0 ? getSampleRate() : (double) roraza->getSampleRate();
     curves.bypassed = hostBypassActive || roraza->isBypassed();
     curves.outputGain = hostBypassActive ? 1.0f : outputGain;
+    curves.lowFocusHz = roraza->getLowFocus();
 
     // The host's bypass passes the blocks unchanged without telling the
     // engine; the engine itself gives 1 while On-Off bypasses it.

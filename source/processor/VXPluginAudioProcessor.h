@@ -16,7 +16,7 @@
 class VXEditSession;
 namespace vxstate { class Attributes; }
 
-/** One stored program: the fifteen values in parameter order and a name. */
+/** One stored program: the sixteen values in parameter order and a name. */
 struct ProgramSlot
 {
     std::array<std::atomic<float>, vxparams::numParameters> values {};
@@ -27,7 +27,7 @@ struct ProgramSlot
 };
 
 /**
-    The object a host talks to for each plug-in instance: fifteen parameters as
+    The object a host talks to for each plug-in instance: sixteen parameters as
     live values, 128 programs, the imager engine with the block buffers that
     feed it, and the values the editor reads.
 
@@ -80,7 +80,7 @@ public:
     const juce::String getParameterText (int index) override;
     JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
-    /** The live value of a parameter, 0 for an index outside 0..14. Any thread. */
+    /** The live value of a parameter, 0 for an index outside 0..15. Any thread. */
     float getLiveValue (int index) const noexcept;
 
     /** setParameter for a value that comes from the host (automation, the
@@ -95,6 +95,14 @@ public:
     /** Two decimals, half up on the magnitude: the framework's number-to-text
         conversion (0.5 gives "0.50", two thirds "0.67"). */
     static juce::String valueToText (float value);
+
+    /** What a host shows for a value of a parameter: "Off" or "120 Hz" for
+        Low Focus, valueToText() for the others. */
+    static juce::String parameterText (int index, float value);
+
+    /** The value a host's text stands for: Low Focus takes "Off" or a
+        frequency in hertz ("120 Hz", "120"); the others a plain number. */
+    static float parameterValueForText (int index, const juce::String& text);
 
     //==============================================================================
     int getNumPrograms() override;
@@ -208,6 +216,10 @@ public:
 
 private:
     void applyBankDocument (juce::XmlElement& bank);
+    float valueWhenAbsent (int index) const noexcept; // what a document without the parameter's attribute gives
+    // The program holding exactly these values (bit for bit) and this name,
+    // the current one first; -1 for none. Message thread.
+    int findStoredProgram (const std::array<float, vxparams::numParameters>& values, const juce::String& name) const;
     void selectProgram (int index);  // setCurrentProgram without telling the host
     void catchUpProgramName();
     std::array<float, vxparams::numParameters> liveValuesNow() const noexcept;       // takes a name a program change off the message thread left pending
@@ -224,6 +236,7 @@ private:
     float outputGain = 1.0f;
     float gainPowerOf = std::numeric_limits<float>::quiet_NaN(), gainPower = 1.0f;    // the last Gain value and its power
     float depthPowerOf = std::numeric_limits<float>::quiet_NaN(), depthPower = 1.0f;  // the same for Image Depth
+    float focusOf = std::numeric_limits<float>::quiet_NaN(), focusHz = 0.0f;          // Low Focus and its frequency
     std::array<std::atomic<float>, vxparams::numParameters> liveValues {};
     juce::String currentProgramName { "Default" };
     // Set by a program change off the message thread (possibly the audio

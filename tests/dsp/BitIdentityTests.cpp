@@ -139,14 +139,12 @@ namespace
                 GTEST_SKIP() << vxdsp::nameOf (GetParam()) << " is not available on this machine";
 
             vxdsp::setDispatchOverride (GetParam());
-            vxEffect::setSampleRate (44100.0f);
             ASSERT_STREQ (vxFourier (1024).getKernelName(), vxdsp::nameOf (GetParam()));
         }
 
         void TearDown() override
         {
             vxdsp::clearDispatchOverride();
-            vxEffect::setSampleRate (44100.0f);
         }
     };
 }
@@ -283,7 +281,7 @@ TEST_P (BitIdentity, SpectralTransferMatchesTheOracle)
 namespace
 {
     enum class Op { imageDepth, strong, sweep, morph, morphSpeed, freeze, freezeMorph,
-                    shape, shape2, sampleRate, bypass, restart };
+                    shape, shape2, sampleRate, bypass, restart, lowFocus };
 
     struct Action
     {
@@ -315,6 +313,7 @@ namespace
             case Op::shape:       e.createShape (v); break;
             case Op::shape2:      e.createShape2 (v); break;
             case Op::bypass:      e.setBypass (v == 1.0f); break;
+            case Op::lowFocus:    e.setLowFocus (v); break;
             case Op::sampleRate:
             case Op::restart:     break;
         }
@@ -345,6 +344,19 @@ namespace
           { { 0, Op::sweep, 8000.0f }, { 10, Op::bypass, 1.0f }, { 20, Op::bypass, 0.0f }, { 20, Op::restart, 0.0f },
             { 30, Op::morph, 1.0f }, { 30, Op::freeze, 1.0f }, { 30, Op::freezeMorph, 0.6f },
             { 40, Op::bypass, 1.0f }, { 45, Op::bypass, 0.0f }, { 45, Op::restart, 0.0f } } },
+        { "low focus through sweep, strong mode, morph and rate changes", 700, Input::noise,
+          { { 0, Op::lowFocus, 120.0f }, { 0, Op::sweep, 20000.0f }, { 0, Op::shape, 31.0f },
+            { 100, Op::lowFocus, 400.0f }, { 100, Op::strong, 1.0f }, { 100, Op::imageDepth, 1.0f },
+            { 200, Op::lowFocus, 40.0f }, { 200, Op::morph, 1.0f }, { 200, Op::morphSpeed, 1.0f }, { 200, Op::shape2, 9.0f },
+            { 300, Op::sampleRate, 96000.0f }, { 300, Op::lowFocus, 40.0f }, { 300, Op::shape, 31.0f },
+            { 400, Op::freeze, 1.0f }, { 400, Op::freezeMorph, 0.7f }, { 400, Op::lowFocus, 400.0f },
+            { 450, Op::bypass, 1.0f }, { 460, Op::bypass, 0.0f }, { 460, Op::restart, 0.0f },
+            { 500, Op::sampleRate, 8000.0f }, { 500, Op::lowFocus, 400.0f }, { 500, Op::freeze, 0.0f },
+            { 600, Op::lowFocus, 0.0f } } },
+        { "a held morph shapes from the first block and takes shape changes at once", 60, Input::noise,
+          { { 0, Op::shape, 25.0f }, { 0, Op::shape2, 5.0f }, { 0, Op::morph, 1.0f }, { 0, Op::morphSpeed, 0.0f },
+            { 20, Op::shape, 41.0f }, { 30, Op::shape2, 17.0f }, { 40, Op::morph, 0.0f }, { 45, Op::shape, 8.0f },
+            { 50, Op::morph, 1.0f } } },
         { "silence", 30, Input::silence, { { 0, Op::sweep, 20000.0f } } },
         { "negative zeros", 30, Input::negativeZeros, { { 0, Op::sweep, 20000.0f } } },
         { "tiny signal", 30, Input::tiny, { { 0, Op::sweep, 20000.0f }, { 0, Op::strong, 1.0f } } },
@@ -359,7 +371,6 @@ TEST_P (BitIdentity, ImagerMatchesTheOracleThroughEveryScenario)
 
     for (const auto& s : scenarios)
     {
-        vxEffect::setSampleRate (44100.0f);
         vxRoraza product (N, B);
         vxoracle::Imager oracle (N, B);
         const auto left = signal (s.input, (size_t) s.blocks * B, 91u);
@@ -376,7 +387,10 @@ TEST_P (BitIdentity, ImagerMatchesTheOracleThroughEveryScenario)
                     continue;
 
                 if (a.op == Op::sampleRate)
-                    vxEffect::setSampleRate (a.value);
+                {
+                    product.setSampleRate (a.value);
+                    oracle.setSampleRate (a.value);
+                }
 
                 if (a.op == Op::restart && k >= 2)
                 {
@@ -436,7 +450,8 @@ TEST_P (BitIdentity, ShapeTablesFollowTheirArgumentAndTheSampleRate)
 
     for (size_t r = 0; r < std::size (rows); ++r)
     {
-        vxEffect::setSampleRate (rows[r].rate);
+        product.setSampleRate (rows[r].rate);
+        oracle.setSampleRate (rows[r].rate);
         product.createShape (rows[r].x);
         product.createShape2 (rows[r].x2);
         oracle.createShape (rows[r].x);

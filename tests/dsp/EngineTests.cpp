@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -12,13 +13,9 @@ namespace
     constexpr int N = 1024;
     constexpr int B = 512;
 
-    /** Every test starts from the default shared rate and restores it. */
     class Engine : public ::testing::Test
     {
     protected:
-        void SetUp() override    { vxEffect::setSampleRate (44100.0f); }
-        void TearDown() override { vxEffect::setSampleRate (44100.0f); }
-
         /** One engine block on silence: steps the sweep and the morph. */
         static void step (vxRoraza& engine)
         {
@@ -29,15 +26,16 @@ namespace
     };
 }
 
-TEST_F (Engine, EffectBaseSharesOneSampleRateAndPassesThrough)
+TEST_F (Engine, EachEffectKeepsItsOwnSampleRateAndPassesThrough)
 {
     vxEffect a;
     vxEffect b;
     a.setSampleRate (48000.0f);
-    EXPECT_EQ (b.getSampleRate(), 48000.0f);
+    EXPECT_EQ (a.getSampleRate(), 48000.0f);
+    EXPECT_EQ (b.getSampleRate(), 44100.0f) << "another effect's rate must not move";
 
     vxRoraza c (N, B);
-    EXPECT_EQ (vxEffect::getSampleRate(), 48000.0f) << "construction must leave the shared rate alone";
+    EXPECT_EQ (c.getSampleRate(), 44100.0f);
     EXPECT_FALSE (c.isBypassed());
 
     EXPECT_EQ (a.vxOut (0.25f), 0.25f);
@@ -63,7 +61,7 @@ TEST_F (Engine, ShapeFollowsTheSineOfTheBinFrequency)
 
     // At 48 kHz the same shape number gives the same spacing in hertz, so more
     // radians per bin.
-    vxEffect::setSampleRate (48000.0f);
+    engine.setSampleRate (48000.0f);
     engine.createShape (20.0f);
     EXPECT_NEAR (engine.getShape()[10], std::sin (10.0 * 6.28 * 20.0 * 48000.0 / (1024.0 * 22000.0)), 1.0e-6);
 }
@@ -93,8 +91,7 @@ TEST_F (Engine, PeriodsFromSettings)
 
     for (const auto& c : cases)
     {
-        vxEffect::setSampleRate (c.rate);
-        vxRoraza engine (N, B);
+        vxRoraza engine (N, B, c.rate);
         engine.setSweep (c.sweep);
         engine.setMorphSpeed (c.speed);
         EXPECT_EQ (engine.getSweepPeriod(), c.sweepPeriod) << "rate " << c.rate << ", sweep " << c.sweep;
@@ -322,24 +319,96 @@ TEST_F (Engine, BypassTouchesNothing)
     EXPECT_EQ (engine.getMorphPosition(), morph);
 }
 
-TEST_F (Engine, FirstMorphEntryPassesUnshapedUntilTheFirstStep)
+TEST_F (Engine, MorphShapesFromItsFirstBlockAndAfterEveryShapeChange)
 {
+    // Speed 0 (a step every 1000001 blocks): the oscillator never steps
+    // here, so only a mix rebuilt from the position can shape the output.
+    // Reference: a frozen engine at the same position rebuilds the mix from
+    // the position on every block; both must give the same bits, block for
+    // block, through shape changes.
+    vxRoraza held (N, B), frozen (N, B);
+
+    for (auto* e : { &held, &frozen })
+    {
+        e->setSweep (0.0f);
+        e->setImageDepth (1.1f);
+        e->createShape (27.0f);
+        e->createShape2 (9.0f);
+        e->setMorph (1.0f);
+        e->setMorphSpeed (0.0f);
+    }
+
+    frozen.setFreeze (1.0f);
+    frozen.setFreezeMorph (0.0f);
+
+    const int blocks = 8;
+    const auto input = vxtest::noise ((size_t) blocks * B, 8u);
+    std::vector<float> lh (input), rh (input), lf (input), rf (input);
+
+    for (int k = 0; k < blocks; ++k)
+    {
+        const size_t at = (size_t) k * B;
+
+        if (k == 3)
+            for (auto* e : { &held, &frozen })
+                e->createShape (40.0f);
+
+        if (k == 5)
+            for (auto* e : { &held, &frozen })
+                e->createShape2 (13.0f);
+
+        held.vxOutL1 (&lh[at], B);
+        held.vxOutL2 (&rh[at], B);
+        frozen.vxOutL1 (&lf[at], B);
+        frozen.vxOutL2 (&rf[at], B);
+        EXPECT_FALSE (held.isMorphMixStale()) << "block " << k;
+    }
+
+    for (size_t i = 0; i < lh.size(); ++i)
+    {
+        ASSERT_EQ (vxtest::bitsOf (lh[i]), vxtest::bitsOf (lf[i])) << "sample " << i;
+        ASSERT_EQ (vxtest::bitsOf (rh[i]), vxtest::bitsOf (rf[i])) << "sample " << i;
+    }
+
+    // The output is imaged from the first block on: the left channel is not
+    // the input one block late.
+    double difference = 0.0;
+
+    for (size_t i = B; i < 2 * B; ++i)
+        difference = std::max (difference, (double) std::fabs (lh[i] - input[i - B]));
+
+    EXPECT_GT (difference, 0.05);
+
+    // Nothing of the oscillator moved.
+    EXPECT_EQ (held.getMorphPosition(), 0.0f);
+    EXPECT_FALSE (held.isMorphFalling());
+}
+
+TEST_F (Engine, RebuildingAStaleMixLeavesTheOscillatorsStepsWhereTheyWere)
+{
+    // Period 4: steps come with blocks 5, 10, 15, ... whether or not the mix
+    // was rebuilt first; a shape change between steps changes no step.
     vxRoraza engine (N, B);
     engine.setSweep (0.0f);
     engine.setMorph (1.0f);
-    engine.setMorphSpeed (0.25f); // period 4: the first step comes with block 5
+    engine.setMorphSpeed (0.25f);
 
-    const auto input = vxtest::noise (6 * B, 8u);
-    std::vector<float> left (input);
+    std::vector<float> positions;
 
-    for (size_t start = 0; start < input.size(); start += B)
-        engine.vxOutL1 (left.data() + start, B);
+    for (int k = 1; k <= 15; ++k)
+    {
+        if (k == 7)
+            engine.createShape (11.0f);
 
-    // Blocks 1..4 used the all-zero mix: output = input one block late.
-    for (size_t i = B; i < 4 * B; ++i)
-        ASSERT_NEAR (left[i], input[i - B], 1.0e-5f) << "sample " << i;
+        step (engine);
+        positions.push_back (engine.getMorphPosition());
+    }
 
-    EXPECT_NEAR (engine.getMorphPosition(), 0.01f, 1.0e-7f);
+    for (int k = 1; k <= 15; ++k)
+    {
+        const float expected = k < 5 ? 0.0f : k < 10 ? 0.01f : k < 15 ? 0.02f : 0.03f;
+        EXPECT_NEAR (positions[(size_t) k - 1], expected, 1.0e-6f) << "block " << k;
+    }
 }
 
 TEST_F (Engine, RestartedTailsContinueLikeARunningEngine)

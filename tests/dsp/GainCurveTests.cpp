@@ -37,7 +37,7 @@ namespace
 // rounding, gain sign included (strong mode has negative gains).
 TEST (GainCurves, AreWhatTheFiltersDoToATone)
 {
-    struct Row { float shapeX, depth, strong; int bin; };
+    struct Row { float shapeX, depth, strong; int bin; float focus = 0.0f; };
     const Row rows[] = {
         { 20.0f, 3.33f, 0.0f, 5 },
         { 20.0f, 3.33f, 0.0f, 40 },
@@ -45,20 +45,23 @@ TEST (GainCurves, AreWhatTheFiltersDoToATone)
         { 44.0f, 1.1f,  1.0f, 17 },   // strong: gains from -0.8 to 2.8
         { 44.0f, 1.1f,  1.0f, 200 },
         { 4.0f,  1.0f,  1.0f, 511 },
+        { 44.0f, 1.1f,  1.0f, 12, 400.0f }, // 517 Hz, inside the focus's fade (400 to 800 Hz)
+        { 20.0f, 1.0f,  0.0f, 6, 200.0f },  // 258 Hz, inside it too (200 to 400 Hz)
+        { 20.0f, 1.0f,  0.0f, 40, 200.0f }, // far above it
     };
-
-    vxEffect::setSampleRate (44100.0f);
 
     for (const auto& row : rows)
     {
         SCOPED_TRACE ("shape " + std::to_string (row.shapeX) + ", depth " + std::to_string (row.depth)
-                      + ", strong " + std::to_string (row.strong) + ", bin " + std::to_string (row.bin));
+                      + ", strong " + std::to_string (row.strong) + ", bin " + std::to_string (row.bin)
+                      + ", focus " + std::to_string (row.focus));
 
         vxRoraza engine (N, B);
         engine.createShape (row.shapeX);
         engine.setImageDepth (row.depth);
         engine.setStrongMode (row.strong);
         engine.setSweep (0.0f);
+        engine.setLowFocus (row.focus);
 
         const int warmUp = 4, measured = 16;
         std::vector<float> input ((size_t) (warmUp + measured) * B);

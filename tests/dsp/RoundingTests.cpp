@@ -40,7 +40,6 @@ TEST (Rounding, EngineOutputBitsAreUnchanged)
     // sweep moving and the morph running. Any change of arithmetic, order or
     // contraction changes it. Recorded from the reference build (x86-64,
     // -ffp-contract=off).
-    vxEffect::setSampleRate (44100.0f);
     vxRoraza engine (1024, 512);
     engine.setImageDepth (1.25f);
     engine.createShape (27.0f);
@@ -62,5 +61,8 @@ TEST (Rounding, EngineOutputBitsAreUnchanged)
         digest.add (r.data() + start, 512);
     }
 
-    EXPECT_EQ (digest.value, 0x9b03f71d0cade20full) << std::hex << "digest 0x" << digest.value;
+    // Since the morph mix is built at the first morph-mode block (it was all
+    // zero until the first step), blocks 0 to 3 of this run differ from the
+    // digest recorded before (0x9b03f71d0cade20f); every later block is as it was.
+    EXPECT_EQ (digest.value, 0x3a21ff939d218fbaull) << std::hex << "digest 0x" << digest.value;
 }

@@ -38,7 +38,7 @@ namespace
     }
 
     /** One engine per instruction set the CPU runs, and the oracle, all of
-        one size; the shared rate is set by the caller before each build. */
+        one size, all at one rate (setSampleRate) for each build. */
     class EnginesOfOneSize
     {
     public:
@@ -52,6 +52,16 @@ namespace
                 vxdsp::clearDispatchOverride();
             }
         }
+
+        void setSampleRate (float rate)
+        {
+            oracle.setSampleRate (rate);
+
+            for (auto& e : engines)
+                e.engine->setSampleRate (rate);
+        }
+
+        float getSampleRate() const { return oracle.getSampleRate(); }
 
         /** Builds the first shape (or the second) with x everywhere and
             compares every element of both tables, bitwise, with the oracle's. */
@@ -75,7 +85,7 @@ namespace
                         || vxtest::bitsOf (inverted[i]) != vxtest::bitsOf (expectedInverted[k]))
                     {
                         return ::testing::AssertionFailure()
-                               << vxdsp::nameOf (isa) << ", size " << fftSize << ", rate " << vxEffect::getSampleRate()
+                               << vxdsp::nameOf (isa) << ", size " << fftSize << ", rate " << getSampleRate()
                                << ", x " << std::hexfloat << x << ", element " << std::defaultfloat << i << ": "
                                << std::hexfloat << table[i] << " / " << inverted[i] << " instead of "
                                << expected[k] << " / " << expectedInverted[k];
@@ -104,11 +114,8 @@ namespace
         return (((double) i * 6.28 / (double) size) / (22000.0 / (double) rate)) * (double) x;
     }
 
-    /** Restores the shared rate. */
     class ShapeTables : public ::testing::Test
     {
-    protected:
-        void TearDown() override { vxEffect::setSampleRate (44100.0f); }
     };
 }
 
@@ -121,7 +128,7 @@ TEST_F (ShapeTables, EqualTheLibrarySineOverTheProcessorsArgumentsAtCommonRates)
     for (float rate : { 8000.0f, 11025.0f, 16000.0f, 22050.0f, 32000.0f, 44100.0f, 48000.0f, 88200.0f,
                         96000.0f, 176400.0f, 192000.0f, 352800.0f, 384000.0f, 768000.0f })
     {
-        vxEffect::setSampleRate (rate);
+        engines.setSampleRate (rate);
         const int steps = (rate == 44100.0f || rate == 48000.0f) ? 20000 : 2000;
 
         for (int j = 0; j <= steps; ++j)
@@ -150,7 +157,7 @@ TEST_F (ShapeTables, EqualTheLibrarySineForRandomArgumentsRatesAndSizes)
         for (int d = 0; d < draws; ++d)
         {
             const float x = (negative (rng) ? -1.0f : 1.0f) * std::pow (10.0f, logMagnitude (rng));
-            vxEffect::setSampleRate (std::pow (10.0f, logRate (rng)));
+            engines.setSampleRate (std::pow (10.0f, logRate (rng)));
             ASSERT_TRUE (engines.build (x, second (rng))) << "draw " << d;
         }
     }
@@ -181,7 +188,7 @@ TEST_F (ShapeTables, EqualTheLibrarySineWhereItLiesNextToAFloatRoundingBoundary)
         ASSERT_NE ((float) (s * (1.0 - 0x1p-47)), (float) (s * (1.0 + 0x1p-47)))
             << "rate " << row.rate << ", x " << std::hexfloat << row.x << ": not next to a boundary";
 
-        vxEffect::setSampleRate (row.rate);
+        engines.setSampleRate (row.rate);
         EXPECT_TRUE (engines.build (row.x));
     }
 }
@@ -201,7 +208,7 @@ TEST_F (ShapeTables, EqualTheLibrarySineWithSubnormalsFlushed)
 
     for (float rate : { 44100.0f, 96000.0f })
     {
-        vxEffect::setSampleRate (rate);
+        engines.setSampleRate (rate);
 
         for (float x : { 1.0e-40f, -1.0e-40f, 1.0e-37f, 3.0e-30f, 1.0e-20f, 1.0e-7f, 4.0f, 27.5f, 44.0f, -44.0f })
         {

@@ -3,6 +3,7 @@
 
 #include "EditorTestHelpers.h"
 
+#include <cmath>
 #include <cstring>
 
 using namespace vxtest;
@@ -180,11 +181,16 @@ TEST (ProgramBar, SitsInTheBottomStripWithoutTouchingAnyControl)
     Session s;
     auto& editor = s.open();
     const auto bars = { VXPluginAudioProcessorEditor::programBarBounds(), VXPluginAudioProcessorEditor::editBarBounds(),
-                        VXPluginAudioProcessorEditor::analysisSwitchBounds() };
+                        VXPluginAudioProcessorEditor::analysisSwitchBounds(),
+                        VXPluginAudioProcessorEditor::lowFocusSliderBounds() };
 
     for (const auto& bar : bars)
     {
         EXPECT_TRUE (editor.getLocalBounds().contains (bar));
+
+        for (const auto& other : bars)
+            if (other != bar)
+                EXPECT_FALSE (other.intersects (bar)) << bar.toString() << " and " << other.toString();
 
         for (int z = 1; z < numChildren; ++z)
         {
@@ -197,4 +203,30 @@ TEST (ProgramBar, SitsInTheBottomStripWithoutTouchingAnyControl)
 
     EXPECT_EQ (editor.getProgramBar().getScreenBounds().getPosition(),
                editor.getScreenPosition() + VXPluginAudioProcessorEditor::programBarBounds().getPosition());
+}
+
+TEST (LowFocusSlider, ShowsAndSetsTheParameterInItsOwnUnits)
+{
+    Session s;
+    auto& editor = s.open();
+    auto& slider = editor.getLowFocusSlider();
+    EXPECT_TRUE (slider.isVisible());
+    EXPECT_EQ (slider.getTextFromValue (slider.getValue()), "Off");
+
+    // The processor's value reaches the readout at the next refresh.
+    s.processor->getParameters()[vxparams::lowFocus]->setValueNotifyingHost (0.4771213f);
+    editor.timerCallback();
+    EXPECT_EQ (slider.getTextFromValue (slider.getValue()), "120 Hz");
+
+    // Typed text in hertz, or "Off", goes to the parameter.
+    slider.setValue (slider.getValueFromText ("200 Hz"), juce::sendNotificationSync);
+    EXPECT_NEAR (s.processor->getLiveValue (vxparams::lowFocus), std::log10 (200.0 / 40.0), 1.0e-5);
+    slider.setValue (slider.getValueFromText ("off"), juce::sendNotificationSync);
+    EXPECT_EQ (s.processor->getLiveValue (vxparams::lowFocus), 0.0f);
+
+    // It is visible in every mode.
+    s.processor->getParameters()[vxparams::morphOnOff]->setValueNotifyingHost (1.0f);
+    s.processor->getParameters()[vxparams::strongOnOff]->setValueNotifyingHost (1.0f);
+    editor.timerCallback();
+    EXPECT_TRUE (slider.isVisible());
 }

@@ -53,7 +53,7 @@ namespace vxfuzz
 
         for (size_t i = 0; i < a.values.size(); ++i)
             if (a.values[i] != b.values[i] && ! (isNaNBits (a.values[i]) && isNaNBits (b.values[i])))
-                return "value " + juce::String ((int) i) + " (live 0..14, then slot * 15 + parameter + 15): bits "
+                return "value " + juce::String ((int) i) + " (live values, then slot * parameters + parameter + parameters): bits "
                      + juce::String::toHexString ((juce::int64) a.values[i]) + " vs " + juce::String::toHexString ((juce::int64) b.values[i]);
 
         vxtest::Snapshot x = a, y = b;

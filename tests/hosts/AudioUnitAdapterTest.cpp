@@ -26,7 +26,7 @@ TEST (AudioUnit, StateTravelsUnderTheFrameworkKey)
     Instance restored;
     restored.unit.restoreState (classInfo);
 
-    for (int k = 0; k < 15; ++k)
+    for (int k = 0; k < vxparams::numParameters; ++k)
         EXPECT_EQ (restored.unit.getParameter (k), source.unit.getParameter (k)) << k;
 
     EXPECT_EQ (restored.processor.getProgramName (0), "Air & Space");
@@ -61,14 +61,14 @@ TEST (AudioUnit, FactoryPresetsAreThePrograms)
     }
 }
 
-TEST (AudioUnit, FifteenGlobalParameters)
+TEST (AudioUnit, SixteenGlobalParameters)
 {
     Instance instance;
     const auto params = instance.unit.parameters();
-    ASSERT_EQ (params.size(), 15u);
+    ASSERT_EQ (params.size(), 16u);
 
     JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
-    for (int k = 0; k < 15; ++k)
+    for (int k = 0; k < vxparams::numParameters; ++k)
     {
         EXPECT_EQ (params[(size_t) k].name, instance.processor.getParameterName (k)) << k;
         EXPECT_EQ (params[(size_t) k].minValue, 0.0f);

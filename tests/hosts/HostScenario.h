@@ -15,6 +15,10 @@ namespace vxscenario
     constexpr int numBlocks = 40;
     constexpr int numSamples = blockSize * numBlocks;
 
+    /** What hosts see of the plug-in's parameters: sixteen, Low Focus last. */
+    constexpr int numParameters = 16;
+    constexpr int lowFocusIndex = 15;
+
     /** Parameter index and value (0..1 as hosts see them), set before the
         first block. */
     inline std::vector<std::pair<int, float>> parameters()

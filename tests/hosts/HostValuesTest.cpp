@@ -27,7 +27,7 @@ using namespace Steinberg;
 
 namespace
 {
-    using Values = std::array<float, 15>;
+    using Values = std::array<float, vxscenario::numParameters>;
 
     Values defaults()
     {
@@ -72,7 +72,7 @@ namespace
 
     juce::String hostSideDifference (juce::AudioPluginInstance& instance, const Values& expected)
     {
-        for (int k = 0; k < 15; ++k)
+        for (int k = 0; k < vxscenario::numParameters; ++k)
         {
             const float shown = findParameter (instance, parameterNames[k])->getValue();
 
@@ -313,7 +313,7 @@ TEST (HostValues, HostsCachedValuesDoNotUndoARestore)
 
             Values shown {};
 
-            for (int k = 0; k < 15; ++k)
+            for (int k = 0; k < vxscenario::numParameters; ++k)
                 shown[(size_t) k] = findParameter (*instance, parameterNames[k])->getValue();
 
             if (format == Format::vst3 || ! order.leavesAValueQueued)
@@ -444,7 +444,7 @@ TEST (HostValuesWithEditors, ARestoreReadsBackAtOnceAfterAnySequence)
         instance->getStateInformation (original);
         juce::Random random (11);
 
-        for (int k = 0; k < 15; ++k)
+        for (int k = 0; k < vxscenario::numParameters; ++k)
         {
             auto* parameter = findParameter (*instance, parameterNames[k]);
             const float before = parameter->getValue();

@@ -17,9 +17,9 @@ namespace vxhost
 {
     inline const char* const parameterNames[] = { "Image Depth", "Shape", "Shape2", "Sweep", "Speed", "Position", "On-Off",
                                            "Left-On-Off", "Right-On-Off", "Stereo-On-Off", "Morph-On-Off",
-                                           "Freeze-On-Off", "Normal-On-Off", "Strong-On-Off", "Gain" };
+                                           "Freeze-On-Off", "Normal-On-Off", "Strong-On-Off", "Gain", "Low Focus" };
 
-    inline const float parameterDefaults[] = { 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.6666667f };
+    inline const float parameterDefaults[] = { 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.6666667f, 0.0f };
 
     /** Loads a plug-in; prepares it at the scenario's rate and block size
         unless told not to. */
@@ -63,13 +63,13 @@ namespace vxhost
     }
 
    #if JUCE_PLUGINHOST_LV2
-    /** The plug-in from the build's LV2 bundle, through the given host. The
-        framework's LV2 host first loads every bundle in ~/.lv2 and in the
-        system's LV2 folders, and lilv keeps the first copy of a plug-in it
-        finds: with another copy of this plug-in there, the test fails here,
-        naming it, instead of testing that copy. (The tests' HOME is a folder
-        of the build tree; a system-wide install can still be in the way.) */
-    inline std::unique_ptr<juce::AudioPluginInstance> loadLv2 (juce::LV2PluginFormat& format, bool prepare = true)
+    /** Has the given LV2 host search the build's LV2 folder. The framework's
+        LV2 host first loads every bundle in ~/.lv2 and in the system's LV2
+        folders, and lilv keeps the first copy of a plug-in it finds: with
+        another copy of this plug-in there, the test fails here, naming it,
+        instead of testing that copy. (The tests' HOME is a folder of the
+        build tree; a system-wide install can still be in the way.) */
+    inline bool searchBuildsLv2Folder (juce::LV2PluginFormat& format)
     {
         const juce::File buildFolder (VX_LV2_FOLDER);
         const auto defaults = format.getDefaultLocationsToSearch();
@@ -85,12 +85,21 @@ namespace vxhost
                 {
                     ADD_FAILURE() << "the LV2 host would load " << bundle.getFullPathName()
                                   << ", another copy of this plug-in, instead of the build's";
-                    return nullptr;
+                    return false;
                 }
             }
         }
 
         format.searchPathsForPlugins (juce::FileSearchPath (VX_LV2_FOLDER), true, false);
+        return true;
+    }
+
+    /** The plug-in from the build's LV2 bundle, through the given host. */
+    inline std::unique_ptr<juce::AudioPluginInstance> loadLv2 (juce::LV2PluginFormat& format, bool prepare = true)
+    {
+        if (! searchBuildsLv2Folder (format))
+            return nullptr;
+
         return load (format, VX_LV2_URI, prepare);
     }
    #endif

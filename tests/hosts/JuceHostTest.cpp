@@ -74,16 +74,21 @@ TEST (Vst3Host, IdentityParametersAndLatency)
     EXPECT_EQ (instance->getTotalNumOutputChannels(), 2);
     EXPECT_EQ (instance->getLatencySamples(), 1024);
 
-    for (int k = 0; k < 15; ++k)
+    for (int k = 0; k < vxscenario::numParameters; ++k)
     {
         auto* p = findParameter (*instance, parameterNames[k]);
         ASSERT_NE (p, nullptr) << parameterNames[k];
         EXPECT_FLOAT_EQ (p->getDefaultValue(), parameterDefaults[k]) << parameterNames[k];
         EXPECT_FLOAT_EQ (p->getValue(), parameterDefaults[k]) << parameterNames[k];
-        EXPECT_EQ (p->getText (0.25f, 100), "0.25") << parameterNames[k];
+
+        if (k != vxscenario::lowFocusIndex)
+            EXPECT_EQ (p->getText (0.25f, 100), "0.25") << parameterNames[k];
     }
 
     EXPECT_EQ (findParameter (*instance, "Gain")->getCurrentValueAsText(), "0.67");
+    EXPECT_EQ (findParameter (*instance, "Low Focus")->getCurrentValueAsText(), "Off");
+    EXPECT_EQ (findParameter (*instance, "Low Focus")->getText (0.4771213f, 100), "120 Hz");
+    EXPECT_EQ (findParameter (*instance, "Low Focus")->getText (1.0f, 100), "400 Hz");
 }
 
 TEST (Vst3Host, StateRestoresTheProjectExactly)
@@ -96,7 +101,7 @@ TEST (Vst3Host, StateRestoresTheProjectExactly)
     {
         source->setCurrentProgram (program);
 
-        for (int k = 0; k < 15; ++k)
+        for (int k = 0; k < vxscenario::numParameters; ++k)
             findParameter (*source, parameterNames[k])->setValue ((float) ((program * 15 + k) % 101) / 100.0f);
 
         source->changeProgramName (program, "Program " + juce::String (program));
@@ -113,7 +118,7 @@ TEST (Vst3Host, StateRestoresTheProjectExactly)
     // The current program and its live values come back.
     EXPECT_EQ (restored->getCurrentProgram(), 33);
 
-    for (int k = 0; k < 15; ++k)
+    for (int k = 0; k < vxscenario::numParameters; ++k)
         EXPECT_FLOAT_EQ (findParameter (*restored, parameterNames[k])->getValue(), (float) ((33 * 15 + k) % 101) / 100.0f) << k;
 
     for (int program = 0; program < 128; ++program)
@@ -189,13 +194,111 @@ TEST (Lv2Host, RenderEqualsTheProcessorInProcess)
     EXPECT_EQ (instance->getLatencySamples(), 1024);
 }
 
+namespace
+{
+    /** Loads the plug-in of a format prepared at the given rate. */
+    std::unique_ptr<juce::AudioPluginInstance> loadAt (juce::AudioPluginFormat& format, const juce::String& identifier, double rate)
+    {
+        juce::OwnedArray<juce::PluginDescription> types;
+        format.findAllTypesForFile (types, identifier);
+
+        if (types.isEmpty())
+            return nullptr;
+
+        juce::String error;
+        auto instance = format.createInstanceFromDescription (*types[0], rate, vxscenario::blockSize, error);
+
+        if (instance != nullptr)
+        {
+            instance->enableAllBuses();
+            instance->prepareToPlay (rate, vxscenario::blockSize);
+        }
+
+        return instance;
+    }
+
+    /** Two instances prepared at 44.1 and 48 kHz, processed block by block in
+        turn, against each rate's instance alone: bit for bit. */
+    void checkTwoRates (juce::AudioPluginFormat& format, const juce::String& identifier)
+    {
+        const double rates[] = { 44100.0, 48000.0 };
+        std::vector<float> together[2], alone[2];
+
+        {
+            auto a = loadAt (format, identifier, rates[0]);
+            auto b = loadAt (format, identifier, rates[1]);
+            ASSERT_TRUE (a != nullptr && b != nullptr);
+            juce::AudioPluginInstance* instances[] = { a.get(), b.get() };
+            auto input = vxscenario::input (0);
+            juce::MidiBuffer midi;
+
+            for (auto* instance : instances)
+                for (const auto& [index, value] : vxscenario::parameters())
+                    findParameter (*instance, parameterNames[index])->setValue (value);
+
+            for (int block = 0; block < vxscenario::numBlocks; ++block)
+            {
+                for (int i = 0; i < 2; ++i)
+                {
+                    juce::AudioBuffer<float> buffer (2, vxscenario::blockSize);
+                    buffer.copyFrom (0, 0, input.data() + block * vxscenario::blockSize, vxscenario::blockSize);
+                    buffer.copyFrom (1, 0, input.data() + block * vxscenario::blockSize, vxscenario::blockSize);
+                    instances[i]->processBlock (buffer, midi);
+                    together[i].insert (together[i].end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + vxscenario::blockSize);
+                }
+            }
+        }
+
+        for (int i = 0; i < 2; ++i)
+        {
+            auto instance = loadAt (format, identifier, rates[i]);
+            ASSERT_NE (instance, nullptr);
+
+            for (const auto& [index, value] : vxscenario::parameters())
+                findParameter (*instance, parameterNames[index])->setValue (value);
+
+            auto input = vxscenario::input (0);
+            juce::MidiBuffer midi;
+
+            for (int block = 0; block < vxscenario::numBlocks; ++block)
+            {
+                juce::AudioBuffer<float> buffer (2, vxscenario::blockSize);
+                buffer.copyFrom (0, 0, input.data() + block * vxscenario::blockSize, vxscenario::blockSize);
+                buffer.copyFrom (1, 0, input.data() + block * vxscenario::blockSize, vxscenario::blockSize);
+                instance->processBlock (buffer, midi);
+                alone[i].insert (alone[i].end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + vxscenario::blockSize);
+            }
+
+            ASSERT_EQ (together[i].size(), alone[i].size());
+
+            for (size_t n = 0; n < alone[i].size(); ++n)
+                ASSERT_EQ (together[i][n], alone[i][n]) << "rate " << rates[i] << ", sample " << n;
+        }
+
+        EXPECT_NE (alone[0], alone[1]) << "the two rates must filter differently";
+    }
+}
+
+TEST (Vst3Host, InstancesAtTwoRatesEachFilterAtTheirOwn)
+{
+    juce::VST3PluginFormat format;
+    checkTwoRates (format, VX_VST3_BUNDLE);
+}
+
+TEST (Lv2Host, InstancesAtTwoRatesEachFilterAtTheirOwn)
+{
+    juce::LV2PluginFormat format;
+    ASSERT_TRUE (searchBuildsLv2Folder (format));
+    checkTwoRates (format, VX_LV2_URI);
+}
+
 TEST (Lv2Host, StateRestoresTheProjectExactly)
 {
     juce::LV2PluginFormat format;
     auto source = loadLv2 (format);
     ASSERT_NE (source, nullptr);
 
-    for (int k = 0; k < 15; ++k)
+    for (int k = 0; k < vxscenario::numParameters; ++k)
         findParameter (*source, parameterNames[k])->setValue ((float) ((33 * 15 + k) % 101) / 100.0f);
 
     findParameter (*source, "On-Off")->setValue (1.0f);

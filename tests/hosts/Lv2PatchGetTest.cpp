@@ -44,11 +44,15 @@ namespace
         std::vector<std::string> uris;
     };
 
+    /** How the host passes the maximum block length: a 32-bit atom:Int, a
+        64-bit value typed atom:Int (as Audacity does), or an atom:Long. */
+    enum class BlockLength { int32, int64TypedInt, int64Long };
+
     /** The plug-in with its ports connected, run 512 samples at a time. */
     class Lv2Instance
     {
     public:
-        Lv2Instance()
+        explicit Lv2Instance (BlockLength blockLength = BlockLength::int32)
         {
             const std::string bundle = VX_LV2_BUNDLE;
             library = dlopen ((bundle + "/libVX-Zavazi-STR.so").c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -64,7 +68,15 @@ namespace
                 return;
 
             maxBlock = 512;
-            options[0] = { LV2_OPTIONS_INSTANCE, 0, map.map (LV2_BUF_SIZE__maxBlockLength), sizeof (int32_t), map.map (LV2_ATOM__Int), &maxBlock };
+            maxBlock64 = 1048576;
+            const auto key = map.map (LV2_BUF_SIZE__maxBlockLength);
+
+            if (blockLength == BlockLength::int32)
+                options[0] = { LV2_OPTIONS_INSTANCE, 0, key, sizeof (int32_t), map.map (LV2_ATOM__Int), &maxBlock };
+            else
+                options[0] = { LV2_OPTIONS_INSTANCE, 0, key, sizeof (int64_t),
+                               map.map (blockLength == BlockLength::int64Long ? LV2_ATOM__Long : LV2_ATOM__Int), &maxBlock64 };
+
             options[1] = { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr };
             const LV2_Feature mapFeature { LV2_URID__map, &map.feature };
             const LV2_Feature bounded { LV2_BUF_SIZE__boundedBlockLength, nullptr };
@@ -174,6 +186,7 @@ namespace
         const LV2_Descriptor* descriptor = nullptr;
         LV2_Handle handle = nullptr;
         int32_t maxBlock = 512;
+        int64_t maxBlock64 = 1048576;
         LV2_Options_Option options[2] {};
         std::vector<float> audio[4] { std::vector<float> (512), std::vector<float> (512), std::vector<float> (512), std::vector<float> (512) };
         std::vector<uint64_t> input = std::vector<uint64_t> (512), output = std::vector<uint64_t> (2048);
@@ -183,6 +196,18 @@ namespace
     const std::string prefix = VX_LV2_URI ":";
 }
 
+TEST (Lv2Options, TheBlockLengthIsTakenInFourOrEightBytes)
+{
+    // Each way a host may pass the maximum block length: the plug-in starts
+    // and runs.
+    for (auto kind : { BlockLength::int32, BlockLength::int64TypedInt, BlockLength::int64Long })
+    {
+        Lv2Instance instance (kind);
+        ASSERT_TRUE (instance.valid()) << "kind " << (int) kind;
+        instance.run (false);
+    }
+}
+
 TEST (Lv2PatchGet, TheHostGetsEveryValueWhenItAsks)
 {
     Lv2Instance plugin;
@@ -190,14 +215,14 @@ TEST (Lv2PatchGet, TheHostGetsEveryValueWhenItAsks)
 
     // A new instance tells every value once by itself...
     const auto atStart = plugin.listen (500, false);
-    EXPECT_EQ (atStart.size(), 15u);
+    EXPECT_EQ (atStart.size(), 16u);
 
     // ... then stays quiet ...
     EXPECT_TRUE (plugin.listen (200, false).empty());
 
     // ... until the host asks.
     const auto answer = plugin.listen (500, true);
-    ASSERT_EQ (answer.size(), 15u);
+    ASSERT_EQ (answer.size(), 16u);
     EXPECT_EQ (answer, atStart);
 
     // Without a factory bank the values are the defaults.

@@ -1,6 +1,7 @@
 // Checks what a VST 2.4 host sees of the plug-in through the AEffect record
 // and its dispatcher.
 
+#include "HostScenario.h"
 #include "Vst2Host.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +27,7 @@ TEST (Vst2Host, Identity)
     EXPECT_EQ (plugin.call (effGetPlugCategory), 1);
     EXPECT_EQ (e->numInputs, 2);
     EXPECT_EQ (e->numOutputs, 2);
-    EXPECT_EQ (e->numParams, 15);
+    EXPECT_EQ (e->numParams, 16);
     EXPECT_EQ (e->numPrograms, 128);
     EXPECT_EQ (e->initialDelay, 1024);
     EXPECT_NE (e->flags & effFlagsHasEditor, 0);
@@ -65,13 +66,14 @@ TEST (Vst2Host, ParametersAndPrograms)
 
     const char* names[] = { "Image Depth", "Shape", "Shape2", "Sweep", "Speed", "Position", "On-Off", "Left-On-Off",
                             "Right-On-Off", "Stereo-On-Off", "Morph-On-Off", "Freeze-On-Off", "Normal-On-Off",
-                            "Strong-On-Off", "Gain" };
+                            "Strong-On-Off", "Gain", "Low Focus" };
 
-    for (int k = 0; k < 15; ++k)
+    for (int k = 0; k < vxscenario::numParameters; ++k)
         EXPECT_EQ (plugin.text (effGetParamName, k), names[k]) << k;
 
     EXPECT_EQ (plugin.text (effGetParamDisplay, 14), "0.67");
     EXPECT_EQ (plugin.text (effGetParamDisplay, 9), "1.00");
+    EXPECT_EQ (plugin.text (effGetParamDisplay, 15), "Off");
 
     e->setParameter (e, 3, 0.25f);
     EXPECT_EQ (e->getParameter (e, 3), 0.25f);
@@ -103,7 +105,7 @@ TEST (Vst2Host, ChunksRestoreTheProjectExactly)
     {
         source.call (effSetProgram, 0, program);
 
-        for (int k = 0; k < 15; ++k)
+        for (int k = 0; k < vxscenario::numParameters; ++k)
             s->setParameter (s, k, (float) ((program * 15 + k) % 101) / 100.0f);
 
         std::string name = "Program " + std::to_string (program);
@@ -122,7 +124,7 @@ TEST (Vst2Host, ChunksRestoreTheProjectExactly)
 
         EXPECT_EQ (restored.call (effGetProgram), 45);
 
-        for (int k = 0; k < 15; ++k)
+        for (int k = 0; k < vxscenario::numParameters; ++k)
             EXPECT_EQ (r->getParameter (r, k), s->getParameter (s, k)) << k;
 
         EXPECT_EQ (restored.chunk (0), source.chunk (0));
@@ -133,7 +135,7 @@ TEST (Vst2Host, ChunksRestoreTheProjectExactly)
             restored.call (effSetProgram, 0, program);
             source.call (effSetProgram, 0, program);
 
-            for (int k = 0; k < 15; ++k)
+            for (int k = 0; k < vxscenario::numParameters; ++k)
                 ASSERT_EQ (r->getParameter (r, k), s->getParameter (s, k)) << "program " << program << ", parameter " << k;
         }
 
@@ -147,7 +149,7 @@ TEST (Vst2Host, ChunksRestoreTheProjectExactly)
         restored.setChunk (1, source.chunk (1));
         auto* r = restored.effect;
 
-        for (int k = 0; k < 15; ++k)
+        for (int k = 0; k < vxscenario::numParameters; ++k)
             EXPECT_EQ (r->getParameter (r, k), s->getParameter (s, k)) << k;
 
         EXPECT_EQ (restored.text (effGetProgramName), "Program 45");
@@ -189,4 +191,57 @@ TEST (Vst2Host, ImpulseLeavesAtTheReportedDelay)
         EXPECT_NEAR (outL[impulseAt + 1024], 1.0f, 1.0e-3f) << "On-Off " << onOff;
         EXPECT_NEAR (outR[impulseAt + 1024], 1.0f, 1.0e-3f) << "On-Off " << onOff;
     }
+}
+
+TEST (Vst2Host, InstancesAtTwoRatesEachFilterAtTheirOwn)
+{
+    // Two instances of the one loaded library, prepared at 44.1 and 48 kHz
+    // and processed in turn, against each rate's instance alone.
+    const float rates[] = { 44100.0f, 48000.0f };
+    const int blocks = 40, block = 512;
+    const auto input = vxscenario::input (0);
+    std::vector<float> together[2], alone[2];
+
+    const auto setUp = [] (Vst2Plugin& plugin, float rate)
+    {
+        plugin.prepare (rate, block);
+
+        for (const auto& [index, value] : vxscenario::parameters())
+            plugin.effect->setParameter (plugin.effect, index, value);
+    };
+
+    const auto run = [&input] (Vst2Plugin& plugin, int b, std::vector<float>& out)
+    {
+        std::vector<float> inL (input.begin() + b * block, input.begin() + (b + 1) * block), inR (inL), outL (block), outR (block);
+        plugin.process (inL.data(), inR.data(), outL.data(), outR.data(), block);
+        out.insert (out.end(), outL.begin(), outL.end());
+    };
+
+    {
+        Vst2Plugin a, b;
+        ASSERT_TRUE (a.effect != nullptr && b.effect != nullptr);
+        setUp (a, rates[0]);
+        setUp (b, rates[1]);
+
+        for (int k = 0; k < blocks; ++k)
+        {
+            run (a, k, together[0]);
+            run (b, k, together[1]);
+        }
+    }
+
+    for (int i = 0; i < 2; ++i)
+    {
+        Vst2Plugin plugin;
+        ASSERT_NE (plugin.effect, nullptr);
+        setUp (plugin, rates[i]);
+
+        for (int k = 0; k < blocks; ++k)
+            run (plugin, k, alone[i]);
+
+        for (size_t n = 0; n < alone[i].size(); ++n)
+            ASSERT_EQ (together[i][n], alone[i][n]) << "rate " << rates[i] << ", sample " << n;
+    }
+
+    EXPECT_NE (alone[0], alone[1]) << "the two rates must filter differently";
 }

@@ -26,7 +26,7 @@ check "four audio ports"                    '[[ $(grep -c "lv2core#AudioPort" <<
 check "two audio inputs"                    '[[ $(grep -c "Symbol:      audio_in_" <<< "$info") -eq 2 ]]'
 check "two audio outputs"                   '[[ $(grep -c "Symbol:      audio_out_" <<< "$info") -eq 2 ]]'
 check "a latency port"                      '[[ "$info" == *"Symbol:      latency"* ]]'
-check "fifteen parameters"                  '[[ $(grep -c "a lv2:Parameter" <<< "$ttl") -eq 15 ]]'
+check "sixteen parameters"                  '[[ $(grep -c "a lv2:Parameter" <<< "$ttl") -eq 16 ]]'
 
 for name in "Image Depth" "Shape" "Shape2" "Sweep" "Speed" "Position" "On-Off" "Left-On-Off" "Right-On-Off" \
             "Stereo-On-Off" "Morph-On-Off" "Freeze-On-Off" "Normal-On-Off" "Strong-On-Off" "Gain"; do

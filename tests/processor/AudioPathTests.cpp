@@ -303,7 +303,7 @@ TEST (AudioPath, ExtremeParameterValuesStayDefined)
     {
         auto p = makeProcessor();
 
-        for (int k = 0; k < 15; ++k)
+        for (int k = 0; k < vxparams::numParameters; ++k)
             set (*p, k, v);
 
         set (*p, vxparams::onOff, 1.0f);

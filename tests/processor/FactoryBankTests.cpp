@@ -17,7 +17,7 @@ TEST (FactoryBank, GeneratedFileHoldsTheTable)
     ASSERT_EQ (table.error, "");
     ASSERT_GE (table.namedPrograms, 24);
 
-    for (int k = 0; k < 15; ++k)
+    for (int k = 0; k < vxparams::numParameters; ++k)
         ASSERT_EQ (table.columns[(size_t) k], vxparams::table[(size_t) k].bankBase) << "column " << k;
 
     auto p = makeProcessor();
@@ -28,7 +28,7 @@ TEST (FactoryBank, GeneratedFileHoldsTheTable)
         const auto& program = table.programs[(size_t) n];
         ASSERT_EQ (p->getProgramName (n), juce::String::fromUTF8 (program.name.c_str())) << "program " << n;
 
-        for (int k = 0; k < 15; ++k)
+        for (int k = 0; k < vxparams::numParameters; ++k)
             ASSERT_EQ (bitsOf (p->getProgramValue (n, k)), bitsOf (program.values[(size_t) k])) << "program " << n << ", parameter " << k;
     }
 
@@ -221,6 +221,68 @@ TEST (FactoryBank, MonoSumStaysAtTheFloorThroughEveryProgram)
             EXPECT_GT (figures.monoSumChangeDb, -60.0) << name << ": a stereo input's mono sum moves";
         EXPECT_NEAR (figures.correlation, lr / std::sqrt (ll * rr), 1.0e-4) << name;
     }
+}
+
+TEST (FactoryBank, PresetChoicesAsAHostRestoresThemLeaveTheProgramsAsTheyAre)
+{
+    // A host that keeps one preset per program choice: it selects program N,
+    // takes the current-program chunk, and later restores that chunk into the
+    // instance, whatever program is current then. Rows: the program the
+    // chunk was taken from, the program current when it is restored.
+    // Afterwards every factory program keeps its name and values, the
+    // instance is on the chosen program, and it sounds like it.
+    struct Row { int taken; int currentAtRestore; };
+    const Row rows[] = { { 2, 0 }, { 9, 20 }, { 20, 9 }, { 5, 5 }, { 0, 26 }, { 26, 3 }, { 9, 0 } };
+
+    auto p = makeProcessor();
+    p->loadPresets (VX_FACTORY_BANK_FILE);
+    auto reference = makeProcessor();
+    reference->loadPresets (VX_FACTORY_BANK_FILE);
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE ("taken from " + std::to_string (row.taken) + ", restored on " + std::to_string (row.currentAtRestore));
+        p->setCurrentProgram (row.taken);
+        juce::MemoryBlock chunk;
+        p->getCurrentProgramStateInformation (chunk);
+        p->setCurrentProgram (row.currentAtRestore);
+        p->setCurrentProgramStateInformation (chunk.getData(), (int) chunk.getSize());
+
+        EXPECT_EQ (p->getCurrentProgram(), row.taken);
+        EXPECT_EQ (p->getCurrentProgramName(), reference->getProgramName (row.taken));
+
+        for (int n = 0; n < 128; ++n)
+        {
+            ASSERT_EQ (p->getProgramName (n), reference->getProgramName (n)) << "program " << n;
+
+            for (int k = 0; k < vxparams::numParameters; ++k)
+                ASSERT_EQ (bitsOf (p->getProgramValue (n, k)), bitsOf (reference->getProgramValue (n, k)))
+                    << "program " << n << ", parameter " << k;
+        }
+    }
+
+    // What the last choice sounds like: the program itself, on a fresh instance.
+    auto fresh = makeProcessor();
+    fresh->loadPresets (VX_FACTORY_BANK_FILE);
+    fresh->setCurrentProgram (9);
+    const auto in = noiseStereo (20 * 512, 3u);
+    const auto a = stream (*p, in, 512);
+    const auto b = stream (*fresh, in, 512);
+
+    for (size_t n = 0; n < in.left.size(); ++n)
+        ASSERT_EQ (bitsOf (a.left[n]), bitsOf (b.left[n])) << "sample " << n;
+
+    // A preset that is no stored program still goes into the current slot.
+    p->setCurrentProgram (4);
+    set (*p, vxparams::shape, 0.123f);
+    juce::MemoryBlock edited;
+    p->getCurrentProgramStateInformation (edited);
+    set (*p, vxparams::shape, 0.5f);
+    p->setCurrentProgram (7);
+    p->setCurrentProgramStateInformation (edited.getData(), (int) edited.getSize());
+    EXPECT_EQ (p->getCurrentProgram(), 7);
+    EXPECT_EQ (p->getProgramValue (7, vxparams::shape), 0.123f);
+    EXPECT_EQ (p->getProgramName (7), p->getProgramName (4));
 }
 
 #endif

@@ -61,7 +61,7 @@ TEST (HostNotification, ChangesMadeOnTheMessageThreadAreToldAtOnce)
     HostEars host;
     p->addListener (&host);
     p->getHostNotifier().flush();
-    EXPECT_EQ (host.take(), "0=0.5 1=0.5 2=0.5 3=0.5 4=0.5 5=0.5 6=0 7=0 8=0 9=1 10=0 11=0 12=1 13=0 14=0.666667")
+    EXPECT_EQ (host.take(), "0=0.5 1=0.5 2=0.5 3=0.5 4=0.5 5=0.5 6=0 7=0 8=0 9=1 10=0 11=0 12=1 13=0 14=0.666667 15=0")
         << "a new instance tells every value once";
     editProgramTwo (*p);
     host.take();

@@ -29,7 +29,7 @@ TEST (Parameters, FreshInstanceWithoutBank)
     {
         ASSERT_EQ (p->getProgramName (n), "default") << "program " << n;
 
-        for (int k = 0; k < 15; ++k)
+        for (int k = 0; k < vxparams::numParameters; ++k)
             ASSERT_EQ (p->getProgramValue (n, k), vxparams::table[(size_t) k].defaultValue) << "program " << n << ", parameter " << k;
     }
 
@@ -41,20 +41,20 @@ TEST (Parameters, NamesTextsAndDefaultsTowardsHosts)
 {
     auto p = makeProcessor();
     JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
-    EXPECT_EQ (p->getNumParameters(), 15);
+    EXPECT_EQ (p->getNumParameters(), 16);
     EXPECT_EQ (p->getParameterText (14), "0.67");
     EXPECT_EQ (p->getParameterText (0), "0.50");
     EXPECT_EQ (p->getParameterText (9), "1.00");
     EXPECT_EQ (p->getParameterText (20), "0.00");
-    EXPECT_EQ (p->getParameterName (15), "");
+    EXPECT_EQ (p->getParameterName (16), "");
     EXPECT_EQ (p->getParameterName (-1), "");
-    EXPECT_EQ (p->getParameter (15), 0.0f);
+    EXPECT_EQ (p->getParameter (16), 0.0f);
     JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
     const auto& params = p->getParameters();
-    ASSERT_EQ (params.size(), 15);
+    ASSERT_EQ (params.size(), 16);
 
-    for (int k = 0; k < 15; ++k)
+    for (int k = 0; k < vxparams::numParameters; ++k)
     {
         const auto& info = vxparams::table[(size_t) k];
         auto* param = dynamic_cast<juce::AudioProcessorParameterWithID*> (params[k]);
@@ -63,13 +63,49 @@ TEST (Parameters, NamesTextsAndDefaultsTowardsHosts)
         EXPECT_EQ (param->getName (100), info.name) << k;
         EXPECT_EQ (param->getDefaultValue(), info.defaultValue) << k;
         EXPECT_EQ (param->getValue(), info.defaultValue) << k;
-        EXPECT_EQ (param->getText (0.126f, 100), "0.13") << k;
+        if (k != vxparams::lowFocus)
+            EXPECT_EQ (param->getText (0.126f, 100), "0.13") << k;
     }
 
     // A host write through the parameter object is a setParameter.
     params[3]->setValueNotifyingHost (0.25f);
     EXPECT_EQ (get (*p, 3), 0.25f);
     EXPECT_EQ (p->getProgramValue (0, 3), 0.25f);
+}
+
+TEST (Parameters, LowFocusReadsOffOrItsFrequency)
+{
+    auto p = makeProcessor();
+    auto* focus = p->getParameters()[vxparams::lowFocus];
+    ASSERT_NE (focus, nullptr);
+    EXPECT_EQ (focus->getName (100), "Low Focus");
+    EXPECT_EQ (focus->getDefaultValue(), 0.0f);
+
+    // Value to text: off at 0 and below (and NaN), then 40 * 10^v Hz.
+    const std::pair<float, const char*> texts[] = {
+        { 0.0f, "Off" }, { -0.5f, "Off" }, { std::numeric_limits<float>::quiet_NaN(), "Off" },
+        { 1.0e-6f, "40 Hz" }, { 0.4771213f, "120 Hz" }, { 0.5f, "126 Hz" }, { 1.0f, "400 Hz" }, { 3.0f, "400 Hz" },
+    };
+
+    for (auto [value, text] : texts)
+    {
+        EXPECT_EQ (focus->getText (value, 100), text) << value;
+        EXPECT_EQ (VXPluginAudioProcessor::parameterText (vxparams::lowFocus, value), text) << value;
+    }
+
+    // Text to value, as a host's text entry uses it.
+    const std::pair<const char*, float> values[] = {
+        { "Off", 0.0f }, { "off", 0.0f }, { "0", 0.0f }, { "120 Hz", 0.4771213f }, { "120", 0.4771213f },
+        { "400 Hz", 1.0f }, { "1000", 1.0f }, { "40", 1.0e-6f }, { "10 Hz", 1.0e-6f },
+    };
+
+    for (auto [text, value] : values)
+        EXPECT_NEAR (focus->getValueForText (text), value, 1.0e-6f) << text;
+
+    set (*p, vxparams::lowFocus, 0.4771213f);
+    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+    EXPECT_EQ (p->getParameterText (vxparams::lowFocus), "120 Hz");
+    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 }
 
 TEST (Parameters, SetParameterEditsTheCurrentProgram)
@@ -94,9 +130,9 @@ TEST (Parameters, SetParameterEditsTheCurrentProgram)
     EXPECT_TRUE (std::isnan (p->getProgramValue (0, 1)));
 
     // Out-of-range indices are ignored.
-    set (*p, 15, 0.3f);
+    set (*p, 16, 0.3f);
     set (*p, -1, 0.3f);
-    EXPECT_EQ (get (*p, 15), 0.0f);
+    EXPECT_EQ (get (*p, 16), 0.0f);
 }
 
 TEST (Parameters, EqualValueLeavesADifferingSlotAlone)

@@ -128,12 +128,12 @@ namespace vxtest
     {
         Snapshot s;
 
-        for (int k = 0; k < 15; ++k)
+        for (int k = 0; k < vxparams::numParameters; ++k)
             s.values.push_back (bitsOf (p.getLiveValue (k)));
 
         for (int n = 0; n < 128; ++n)
         {
-            for (int k = 0; k < 15; ++k)
+            for (int k = 0; k < vxparams::numParameters; ++k)
                 s.values.push_back (bitsOf (p.getProgramValue (n, k)));
 
             s.names.add (p.getProgramName (n));

@@ -47,7 +47,7 @@ namespace
         {
             p.setCurrentProgram (n);
 
-            for (int k = 0; k < 15; ++k)
+            for (int k = 0; k < vxparams::numParameters; ++k)
             {
                 auto bits = (std::uint32_t) rng();
                 float value;
@@ -94,7 +94,7 @@ TEST (State, PresetRoundTripIsBitExactOnAFreshInstance)
     auto restored = makeProcessor();
     readPreset (*restored, blob);
 
-    for (int k = 0; k < 15; ++k)
+    for (int k = 0; k < vxparams::numParameters; ++k)
     {
         EXPECT_EQ (bitsOf (restored->getLiveValue (k)), bitsOf (source->getLiveValue (k))) << k;
         EXPECT_EQ (bitsOf (restored->getProgramValue (0, k)), bitsOf (source->getLiveValue (k))) << k;
@@ -173,6 +173,33 @@ TEST (State, ReadingCases)
               EXPECT_EQ (p.getProgramValue (0, 3), 0.25f);
               EXPECT_EQ (p.getProgramName (0), "default");
           } },
+        { "a bank from before Low Focus: every program has it off, the live value is not touched", false,
+          "<VX-RORAZA_BANK Gain3=\"0.9\"/>",
+          [] (VXPluginAudioProcessor& p) {
+              for (int n = 0; n < 128; ++n)
+                  EXPECT_EQ (p.getProgramValue (n, vxparams::lowFocus), 0.0f) << n;
+
+              EXPECT_EQ (p.getLiveValue (vxparams::lowFocus), 0.7f);
+          } },
+        { "a bank from before Low Focus that names its current program: off from then on", false,
+          "<VX-RORAZA_BANK Gain3=\"0.9\" CurrentProgram=\"3\"/>",
+          [] (VXPluginAudioProcessor& p) { EXPECT_EQ (p.getLiveValue (vxparams::lowFocus), 0.0f); } },
+        { "LowFocus per program", false,
+          "<VX-RORAZA_BANK LowFocus7=\"0.4\" lowfocus9=\"1\"/>",
+          [] (VXPluginAudioProcessor& p) {
+              EXPECT_EQ (p.getProgramValue (7, vxparams::lowFocus), 0.4f);
+              EXPECT_EQ (p.getProgramValue (9, vxparams::lowFocus), 1.0f);
+              EXPECT_EQ (p.getProgramValue (8, vxparams::lowFocus), 0.0f);
+          } },
+        { "a preset from before Low Focus: off", true,
+          "<VX-RORAZA_PRESET fGain=\"1\"/>",
+          [] (VXPluginAudioProcessor& p) {
+              EXPECT_EQ (p.getLiveValue (vxparams::lowFocus), 0.0f);
+              EXPECT_EQ (p.getProgramValue (0, vxparams::lowFocus), 0.0f);
+          } },
+        { "a preset with fLowFocus", true,
+          "<VX-RORAZA_PRESET fLowFocus=\"0.5\"/>",
+          [] (VXPluginAudioProcessor& p) { EXPECT_EQ (p.getLiveValue (vxparams::lowFocus), 0.5f); } },
         { "preset names", true,
           "<VX-RORAZA_PRESET programName=\"Air\" fShapeTwo=\"0.3\"/>",
           [] (VXPluginAudioProcessor& p) {
@@ -187,6 +214,7 @@ TEST (State, ReadingCases)
         SCOPED_TRACE (c.what);
         auto p = makeProcessor();
         set (*p, 3, 0.25f);
+        set (*p, vxparams::lowFocus, 0.7f);
         const auto blob = container (c.xml);
 
         if (c.preset)

@@ -196,7 +196,7 @@ TEST (Renderer, CommandLinesAndTheirErrors)
         { { stereo, f.path ("n1.wav"), "--set", "ImageDepth=2" },              2, "the value of ImageDepth must be from 0 to 1 (as hosts send it), not 2", "n1.wav" },
         { { stereo, f.path ("n2.wav"), "--set", "Gain=100" },                  2, "must be from 0 to 1", "n2.wav" },
         { { stereo, f.path ("n3.wav"), "--set", "3=-0.01" },                   2, "must be from 0 to 1", "n3.wav" },
-        { { stereo, f.path ("n4.wav"), "--set", "15=0.5" },                    2, "unknown parameter \"15\"", "n4.wav" },
+        { { stereo, f.path ("n4.wav"), "--set", "16=0.5" },                    2, "unknown parameter \"16\"", "n4.wav" },
 
         // More than two channels: chosen with --channels, never dropped silently.
         { { f.quad.getFullPathName(), f.path ("q1.wav") },                     2, "quad.wav has 4 channels and the plug-in takes two: choose them with --channels L,R", "q1.wav" },

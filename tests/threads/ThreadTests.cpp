@@ -60,7 +60,7 @@ TEST (Threads, AudioHostAndEditorAtOnce)
 
         while (running)
         {
-            const auto index = (int) (rng() % 15);
+            const auto index = (int) (rng() % vxparams::numParameters);
             parameters[index]->setValue (index == vxparams::onOff ? 1.0f : value (rng));
 
             if (rng() % 64 == 0)

@@ -20,7 +20,7 @@ int main()
 
     for (float rate : rates)
     {
-        vxEffect::setSampleRate (rate);
+        engine.setSampleRate (rate);
         std::uint64_t hash = 1469598103934665603ull; // FNV-1a over the elements' bits
         long tables = 0;
 

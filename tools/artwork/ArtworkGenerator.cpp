@@ -203,6 +203,9 @@ namespace layout
     // The window's own keys, drawn by the editor over these recesses.
     const juce::Rectangle<float> programBar { 186.0f, 303.0f, 390.0f, 25.0f };
     const juce::Rectangle<float> editKeys { 184.0f, 19.0f, 100.0f, 42.0f };
+    // Low Focus: a readout slider in the top strip between the logo and the
+    // input meter's marks.
+    const juce::Rectangle<float> lowFocus { 421.0f, 37.0f, 47.0f, 15.0f };
 } // namespace layout
 
 /** The stereo-image emblem: two mirrored half waves inside a ring. */
@@ -407,6 +410,10 @@ juce::Image drawBackground()
     engrave (g, "MODE", { 20.0f, 303.0f, 60.0f, 25.0f }, juce::Justification::centredRight, labelFont (10.0f));
     recess (g, layout::programBar.expanded (2.0f), 4.0f, juce::Colour (0xffaab4b7), 0.8f);
     recess (g, layout::editKeys.expanded (2.0f), 4.0f, juce::Colour (0xffaab4b7), 0.8f);
+
+    recess (g, layout::lowFocus.expanded (2.0f), 3.0f, juce::Colour (0xffbcc6c8), 1.0f);
+    engrave (g, "LOW FOCUS", { layout::lowFocus.getX() - 5.0f, 22.0f, layout::lowFocus.getWidth() + 10.0f, 11.0f },
+             juce::Justification::centred, labelFont (9.0f));
 
     return image;
 }

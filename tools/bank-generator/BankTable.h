@@ -1,7 +1,7 @@
 #pragma once
 
 // The factory bank's readable source: a tab-separated table with a header row
-// of column names (Name, then the fifteen bank attribute base names), one row
+// of column names (Name, then the sixteen bank attribute base names), one row
 // per program from program 0, '#' comment lines, and an optional row named
 // "{free}" whose values fill the slots after the last program, named
 // "Init (free NNN)" with NNN the program number counted from 1.
@@ -17,7 +17,7 @@
 namespace vxbank
 {
     constexpr int numPrograms = 128;
-    constexpr int numParameters = 15;
+    constexpr int numParameters = 16;
 
     struct Program
     {
@@ -92,7 +92,7 @@ namespace vxbank
 
             if (fields.size() != numParameters + 1)
             {
-                table.error = "line " + std::to_string (lineNumber) + ": expected 16 tab-separated fields";
+                table.error = "line " + std::to_string (lineNumber) + ": expected 17 tab-separated fields";
                 return table;
             }
 

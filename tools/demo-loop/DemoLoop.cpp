@@ -1,8 +1,11 @@
 // Writes the demo's input: a short mono drum-and-synth loop made from
 // generated tones and noise (kick, snare, hi-hats, a bass line and a chord
-// pad at 120 beats per minute), as a 32-bit float WAV file.
+// pad at 120 beats per minute), as a 32-bit float WAV file. With --pink it
+// writes mono pink noise instead, with --tone a mono sine: the reproducible
+// test signals the README's figures are measured on (same seed, same bits,
+// every run and machine).
 //
-// usage: vx-demo-loop OUTPUT.wav [--seconds S]
+// usage: vx-demo-loop OUTPUT.wav [--seconds S] [--pink | --tone HZ]
 
 #include "WavWriter.h"
 
@@ -22,6 +25,51 @@ namespace
 
     double noteHz (int midiNote) { return 440.0 * std::pow (2.0, (midiNote - 69) / 12.0); }
 
+    /** Pink noise (-3 dB per octave) from uniform white noise of a fixed
+        seed: six one-pole filtered copies plus the white noise itself and
+        its previous sample, weighted (Paul Kellet's refined filter, within
+        0.05 dB of pink above 9 Hz at 44.1 kHz), in double precision, peak at
+        -3 dBFS. */
+    std::vector<float> pinkNoise (size_t length)
+    {
+        std::mt19937 rng (80u);
+        std::uniform_real_distribution<double> white (-1.0, 1.0);
+        double b[7] {};
+        std::vector<float> out (length);
+        double peak = 1.0e-9;
+        std::vector<double> raw (length);
+
+        for (size_t i = 0; i < length; ++i)
+        {
+            const double w = white (rng);
+            b[0] = 0.99886 * b[0] + w * 0.0555179;
+            b[1] = 0.99332 * b[1] + w * 0.0750759;
+            b[2] = 0.96900 * b[2] + w * 0.1538520;
+            b[3] = 0.86650 * b[3] + w * 0.3104856;
+            b[4] = 0.55000 * b[4] + w * 0.5329522;
+            b[5] = -0.7616 * b[5] - w * 0.0168980;
+            raw[i] = b[0] + b[1] + b[2] + b[3] + b[4] + b[5] + b[6] + w * 0.5362;
+            b[6] = w * 0.115926;
+            peak = std::max (peak, std::abs (raw[i]));
+        }
+
+        for (size_t i = 0; i < length; ++i)
+            out[i] = (float) (raw[i] * 0.708 / peak);
+
+        return out;
+    }
+
+    /** A sine of the given frequency at -6 dBFS. */
+    std::vector<float> sine (size_t length, double hz)
+    {
+        std::vector<float> out (length);
+
+        for (size_t i = 0; i < length; ++i)
+            out[i] = (float) (0.5 * std::sin (twoPi * hz * (double) i / rate));
+
+        return out;
+    }
+
     /** Adds a voice starting at time t0 (seconds) into the mix. */
     template <typename Voice>
     void add (std::vector<float>& mix, double t0, double length, Voice voice)
@@ -38,14 +86,44 @@ int main (int argc, char** argv)
 {
     if (argc < 2)
     {
-        std::fprintf (stderr, "usage: vx-demo-loop OUTPUT.wav [--seconds S]\n");
+        std::fprintf (stderr, "usage: vx-demo-loop OUTPUT.wav [--seconds S] [--pink | --tone HZ]\n");
         return 2;
     }
 
     double seconds = 8.0;
+    enum class Kind { loop, pink, tone } kind = Kind::loop;
+    double toneHz = 0.0;
 
-    if (argc == 4 && std::string (argv[2]) == "--seconds")
-        seconds = std::clamp (std::atof (argv[3]), 1.0, 120.0);
+    for (int i = 2; i < argc; ++i)
+    {
+        const std::string option = argv[i];
+
+        if (option == "--seconds" && i + 1 < argc)
+            seconds = std::clamp (std::atof (argv[++i]), 1.0, 120.0);
+        else if (option == "--pink")
+            kind = Kind::pink;
+        else if (option == "--tone" && i + 1 < argc && std::atof (argv[i + 1]) > 0.0 && std::atof (argv[i + 1]) < rate / 2)
+            kind = Kind::tone, toneHz = std::atof (argv[++i]);
+        else
+        {
+            std::fprintf (stderr, "vx-demo-loop: unknown or incomplete option \"%s\"\n", option.c_str());
+            return 2;
+        }
+    }
+
+    if (kind != Kind::loop)
+    {
+        const auto length = (size_t) (seconds * rate);
+        const auto signal = kind == Kind::pink ? pinkNoise (length) : sine (length, toneHz);
+
+        if (! writeFloatWav (argv[1], signal, 1, rate))
+        {
+            std::fprintf (stderr, "vx-demo-loop: cannot write %s\n", argv[1]);
+            return 1;
+        }
+
+        return 0;
+    }
 
     std::vector<float> mix ((size_t) (seconds * rate), 0.0f);
     std::mt19937 rng (2026u);

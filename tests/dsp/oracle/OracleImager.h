@@ -3,8 +3,11 @@
 #include "OracleTransfer.h"
 #include "vxEffect.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <utility>
 #include <limits>
 #include <vector>
 
@@ -13,8 +16,9 @@ namespace vxoracle
     /**
         The test oracle of the stereo imager: the sweep, morph, freeze and
         strong-mode logic driving two oracle spectral transfers, with shapes
-        rebuilt on every createShape()/createShape2() call from the shared
-        sample rate as it stands at that call. Test-only; same settings and
+        rebuilt on every createShape()/createShape2() call from the oracle's
+        sample rate as it stands at that call, and the low focus as a weight
+        on each bin's shape value. Test-only; same settings and
         block operations as vxRoraza.
     */
     class Imager
@@ -26,12 +30,15 @@ namespace vxoracle
               shape ((size_t) fftSizeToUse), shapeInverted ((size_t) fftSizeToUse),
               shape2 ((size_t) fftSizeToUse), shape2Inverted ((size_t) fftSizeToUse),
               morphLeft ((size_t) fftSizeToUse), morphRight ((size_t) fftSizeToUse),
+              weights ((size_t) fftSizeToUse, 1.0f),
               fftSize (fftSizeToUse), blockSize (blockSizeToUse)
         {
             createShape (20.0f);
             createShape2 (20.0f);
         }
 
+        void setSampleRate (float r)    { rate = r; }
+        float getSampleRate() const     { return rate; }
         void setBypass (bool b)         { bypass = b; }
         void setImageDepth (float x)    { imageDepth = x; }
         void setStrongMode (float x)    { strongFactor = (x == 1.0f) ? 2.0f : 1.0f; }
@@ -47,7 +54,7 @@ namespace vxoracle
                 return;
             }
 
-            const float period = vxEffect::getSampleRate() * 0.5f / x;
+            const float period = rate * 0.5f / x;
             sweepPeriod = saturatingPeriod ((double) period);
         }
 
@@ -59,11 +66,37 @@ namespace vxoracle
                 return;
             }
 
-            morphPeriod = saturatingPeriod (((double) vxEffect::getSampleRate() / 44100.0) / (double) x);
+            morphPeriod = saturatingPeriod (((double) rate / 44100.0) / (double) x);
         }
 
-        void createShape (float x)  { buildShape (shape, shapeInverted, x); }
-        void createShape2 (float x) { buildShape (shape2, shape2Inverted, x); }
+        void createShape (float x)  { buildShape (shape, shapeInverted, x, shapeBuiltFrom); }
+        void createShape2 (float x) { buildShape (shape2, shape2Inverted, x, shape2BuiltFrom); }
+
+        /** The weight of every bin from its frequency: 0 up to the focus,
+            sin^2 rising in log frequency to 1 at the top of the fade, an
+            octave above the focus or four bins, whichever is higher; no focus
+            at 0 or below. */
+        void setLowFocus (float hz)
+        {
+            weights.assign ((size_t) fftSize, 1.0f);
+
+            if (! (hz > 0.0f))
+                return;
+
+            const double top = std::max (2.0 * (double) hz, (double) hz + 4.0 * (double) rate / (double) fftSize);
+
+            for (int k = 0; k <= fftSize / 2; ++k)
+            {
+                const double f = (double) k * (double) rate / (double) fftSize;
+
+                if (f >= top)
+                    continue;
+
+                const double t = f <= (double) hz ? 0.0 : std::log (f / (double) hz) / std::log (top / (double) hz);
+                const double s = std::sin (1.5707963267948966 * t);
+                weights[(size_t) k] = (float) (s * s);
+            }
+        }
 
         void vxOutL1 (float* buffer)
         {
@@ -88,11 +121,14 @@ namespace vxoracle
 
             if (morphOn)
             {
+                if (morphStale)
+                    updateMorphMix();
+
                 calcSpeed();
                 chosen = morphLeft.data();
             }
 
-            strLeft.vxTF_MB_FL (buffer, chosen, strongFactor / imageDepth, sweepPosition);
+            filter (strLeft, buffer, chosen);
         }
 
         void vxOutL2 (float* buffer)
@@ -100,8 +136,7 @@ namespace vxoracle
             if (bypass)
                 return;
 
-            const float* chosen = morphOn ? morphRight.data() : shapeInverted.data();
-            strRight.vxTF_MB_FL (buffer, chosen, strongFactor / imageDepth, sweepPosition);
+            filter (strRight, buffer, morphOn ? morphRight.data() : shapeInverted.data());
         }
 
         void restartTails (const float* olderLeft, const float* olderRight,
@@ -110,7 +145,7 @@ namespace vxoracle
             strLeft.clear();
             strRight.clear();
 
-            if (morphOn && freezeOn)
+            if (morphOn && (freezeOn || morphStale))
                 updateMorphMix();
 
             const float* leftShape = morphOn ? morphLeft.data() : shape.data();
@@ -120,13 +155,13 @@ namespace vxoracle
             for (const float* block : { olderLeft, newerLeft })
             {
                 std::copy (block, block + blockSize, work.begin());
-                strLeft.vxTF_MB_FL (work.data(), leftShape, strongFactor / imageDepth, sweepPosition);
+                filter (strLeft, work.data(), leftShape);
             }
 
             for (const float* block : { olderRight, newerRight })
             {
                 std::copy (block, block + blockSize, work.begin());
-                strRight.vxTF_MB_FL (work.data(), rightShape, strongFactor / imageDepth, sweepPosition);
+                filter (strRight, work.data(), rightShape);
             }
         }
 
@@ -148,9 +183,27 @@ namespace vxoracle
             return (std::uint64_t) value;
         }
 
-        void buildShape (std::vector<float>& table, std::vector<float>& inverted, float x)
+        /** The block through one channel's transfer: the shape value each
+            bin takes, after the shift, times the bin's focus weight. */
+        void filter (SpectralTransfer& transfer, float* buffer, const float* table)
         {
-            const double rate = (double) vxEffect::getSampleRate();
+            std::vector<float> perBin ((size_t) fftSize);
+
+            for (int k = 0; k < fftSize; ++k)
+                perBin[(size_t) k] = table[(k + sweepPosition) % fftSize] * weights[(size_t) k];
+
+            transfer.vxTF_MB_FL (buffer, perBin.data(), strongFactor / imageDepth, 0);
+        }
+
+        void buildShape (std::vector<float>& table, std::vector<float>& inverted, float x, std::pair<float, float>& builtFrom)
+        {
+            // A new value (or rate) leaves the morph mix to be rebuilt.
+            const std::pair<float, float> now { x, rate };
+
+            if (std::memcmp (&now, &builtFrom, sizeof (now)) != 0)
+                morphStale = true;
+
+            builtFrom = now;
 
             for (int i = 0; i < fftSize; ++i)
             {
@@ -203,10 +256,17 @@ namespace vxoracle
                 morphLeft[i] = (a * shape[i] + m * shape2[i]) * 0.5f;
                 morphRight[i] = (a * shapeInverted[i] + m * shape2Inverted[i]) * 0.5f;
             }
+
+            morphStale = false;
         }
 
         SpectralTransfer strLeft, strRight;
         std::vector<float> shape, shapeInverted, shape2, shape2Inverted, morphLeft, morphRight;
+        std::vector<float> weights;
+        std::pair<float, float> shapeBuiltFrom { std::numeric_limits<float>::quiet_NaN(), 0.0f };
+        std::pair<float, float> shape2BuiltFrom { std::numeric_limits<float>::quiet_NaN(), 0.0f };
+        bool morphStale = true;
+        float rate = 44100.0f;
         int fftSize;
         int blockSize;
         bool bypass = false;
