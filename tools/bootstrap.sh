@@ -17,6 +17,8 @@ packages=(
     build-essential cmake ninja-build pkg-config ccache
     # the framework (pulls in the GTK, WebKit, ALSA, FreeType and X11 headers)
     juce-modules-source juce-tools
+    # the standalone's JACK audio device (the framework loads libjack at run time)
+    libjack-jackd2-dev
     # Xlib for the host tests that give editors a parent window
     libx11-dev
     # the VST 2.4 interface headers
@@ -46,10 +48,10 @@ case "$job" in
         mkdir -p "$demo"
         "$build/tools/demo-loop/vx-demo-loop" "$demo/loop.wav"
         # Three contrasting factory programs: static width, a sweep, a strong morph.
-        for program in "2 wide-pads" "10 phaser-swirl" "21 strong-morph"; do
+        for program in "3 wide-pads" "11 phaser-swirl" "22 strong-morph"; do
             set -- $program
             "$build/tools/render/vx-zavazi-render" "$demo/loop.wav" "$demo/$2.wav" --quiet \
-                --bank "$build/data/vx0.vxd" --program "$1" --plot "$demo/$2.png"
+                --bank "$build/data/vx0.vxd" --program-number "$1" --plot "$demo/$2.png"
         done
         cached() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
         echo
@@ -63,6 +65,25 @@ case "$job" in
         for name in wide-pads phaser-swirl strong-morph; do
             echo "Demo render:      $demo/$name.wav  (plot: $demo/$name.png)"
         done
+        # The shell finds the standalone and the renderer by name only when
+        # their folder is on PATH. Debian's ~/.profile adds ~/.local/bin for a
+        # user at login, and only if the folder existed then; root's never does.
+        bin="$(cached VX_BIN_INSTALL_DIR)"
+        case ":$PATH:" in
+            *":$bin:"*) ;;
+            *)
+                echo
+                echo "$bin is not on your PATH: the shell does not find VX-Zavazi-STR and"
+                echo "vx-zavazi-render by name. Run them as $bin/vx-zavazi-render, or put the folder on PATH:"
+                echo
+                echo "    export PATH=\"$bin:\$PATH\"                      # this shell"
+                echo "    echo 'export PATH=\"$bin:\$PATH\"' >> ~/.bashrc  # every new shell"
+                if [[ $EUID -ne 0 ]]; then
+                    echo
+                    echo "(Debian's ~/.profile also adds ~/.local/bin at your next login, now that the folder exists.)"
+                fi
+                ;;
+        esac
         ;;
     test)
         ctest --test-dir "$build" --output-on-failure -j "$jobs"

@@ -35,16 +35,16 @@ trap 'rm -rf "$scratch"' EXIT
 field() { sed -n "s/.*\"$2\": *\\(-\\{0,1\\}[0-9.e+-]*\\).*/\\1/p" "$1" | head -n 1; }
 signed() { LC_ALL=C printf '%+.*f' "$2" "$1" | sed 's/^-/−/; s/^+0\.0*$/0.0/; s/^−0\.0*$/0.0/'; }
 
-program=0
+number=1  # as the window, the README and --list-programs number the programs
 echo "| # | Program | Correlation | Side vs mid | L−R below 150 Hz | 150 Hz–2 kHz | above 2 kHz | L−R at 80 Hz |"
 echo "|---:|---|---:|---:|---:|---:|---:|---:|"
 
 while IFS=$'\t' read -r name _; do
     [[ -z "$name" || "$name" == \#* || "$name" == Name || "$name" == "{free}" ]] && continue
 
-    "$render" "$scratch/pink.wav" "$scratch/out.wav" --quiet --bank "$bank" --program "$program" \
+    "$render" "$scratch/pink.wav" "$scratch/out.wav" --quiet --bank "$bank" --program-number "$number" \
         --analyze-json "$scratch/pink.json" "$@"
-    "$render" "$scratch/tone.wav" "$scratch/out.wav" --quiet --bank "$bank" --program "$program" \
+    "$render" "$scratch/tone.wav" "$scratch/out.wav" --quiet --bank "$bank" --program-number "$number" \
         --analyze-json "$scratch/tone.json" "$@"
 
     tr -d '\n' < "$scratch/pink.json" | sed 's/,/,\n/g' > "$scratch/pink.txt"
@@ -66,7 +66,7 @@ while IFS=$'\t' read -r name _; do
         width="no side"
     fi
 
-    echo "| $program | $name | $(signed "$correlation" 2) | $width | $(signed "${low:-0}" 1) | $(signed "${middle:-0}" 1)" \
+    echo "| $number | $name | $(signed "$correlation" 2) | $width | $(signed "${low:-0}" 1) | $(signed "${middle:-0}" 1)" \
          "| $(signed "${high:-0}" 1) | $(signed "${tone:-0}" 1) |"
-    program=$((program + 1))
+    number=$((number + 1))
 done < "$root/data/factory-bank.tsv"

@@ -20,6 +20,8 @@ fuzzdir="$root/tests/fuzz"
 packages=(
     build-essential cmake ninja-build pkg-config ccache
     juce-modules-source juce-tools fst-dev
+    # the standalone's JACK device (its headers)
+    libjack-jackd2-dev
     # libFuzzer and the sanitizer runtimes
     clang libclang-rt-14-dev
 )

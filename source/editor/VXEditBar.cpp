@@ -10,8 +10,8 @@ VXEditBar::VXEditBar (VXEditSession& s)
     undoButton.setButtonText ("UNDO");
     redoButton.setButtonText ("REDO");
 
-    aButton.setTooltip ("Compare: set A. Keeps the current values as B and recalls A.");
-    bButton.setTooltip ("Compare: set B. Keeps the current values as A and recalls B.");
+    aButton.setTooltip ("Compare: set A. Keeps the current program and values as B and recalls A's.");
+    bButton.setTooltip ("Compare: set B. Keeps the current program and values as A and recalls B's.");
     copyButton.setTooltip ("Copy A to B");
     undoButton.setTooltip ("Undo the last change made in this window (Ctrl+Z)");
     redoButton.setTooltip ("Redo the change just undone (Ctrl+Shift+Z)");

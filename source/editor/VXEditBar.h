@@ -8,9 +8,9 @@ class VXEditSession;
 
 /**
     The editing keys in the faceplate's top strip, between the input select
-    and the logo: A and B (two complete sets of the sixteen values, one lit
-    while it is live), "copy A to B", undo and redo of the edits made in the
-    window.
+    and the logo: A and B (two complete sets of a program and the sixteen
+    values over it, one lit while it is live), "copy A to B", undo and redo
+    of the edits made in the window.
 
     Message thread only.
 */

@@ -123,10 +123,10 @@ void VXEditSession::apply (VXPluginAudioProcessor& p, const VXEditSnapshot& targ
 }
 
 //==============================================================================
-std::array<float, vxparams::numParameters> VXEditSession::getSet (int set) const
+VXEditSnapshot VXEditSession::getSet (int set) const
 {
     if (set == activeSet || ! stored[(size_t) (set & 1)])
-        return VXEditSnapshot::of (processor).values;
+        return VXEditSnapshot::of (processor);
 
     return sets[(size_t) (set & 1)];
 }
@@ -136,7 +136,7 @@ void VXEditSession::chooseSet (int set)
     if ((set != 0 && set != 1) || set == activeSet)
         return;
 
-    sets[(size_t) activeSet] = VXEditSnapshot::of (processor).values;
+    sets[(size_t) activeSet] = VXEditSnapshot::of (processor);
     stored[(size_t) activeSet] = true;
     activeSet = set;
 
@@ -146,9 +146,8 @@ void VXEditSession::chooseSet (int set)
         stored[(size_t) set] = true;
     }
 
-    auto target = VXEditSnapshot::of (processor);
-    target.values = sets[(size_t) set];
-    edit (set == 0 ? "Recall A" : "Recall B", [&] { apply (processor, target, false); });
+    const auto target = sets[(size_t) set];
+    edit (set == 0 ? "Recall A" : "Recall B", [&] { apply (processor, target, true); });
 }
 
 void VXEditSession::copyAToB()
@@ -158,9 +157,5 @@ void VXEditSession::copyAToB()
     stored[1] = true;
 
     if (activeSet == 1)
-    {
-        auto target = VXEditSnapshot::of (processor);
-        target.values = a;
-        edit ("Copy A to B", [&] { apply (processor, target, false); });
-    }
+        edit ("Copy A to B", [&] { apply (processor, a, true); });
 }

@@ -61,19 +61,22 @@ public:
     juce::String getRedoDescription() const { return history.getRedoDescription(); }
 
     //==============================================================================
-    /** The A/B sets: 0 is A, 1 is B. */
+    /** The A/B sets: 0 is A, 1 is B. A set is a program and the live values
+        over it, so that each set shows its own program. */
     int getActiveSet() const noexcept { return activeSet; }
 
-    /** Keeps the live values as the active set and recalls the other one (a
-        set never stored yet starts as a copy of the live values), as one
-        undoable edit. Choosing the active set does nothing. */
+    /** Keeps the current program and the live values as the active set and
+        recalls the other one (a set never stored yet starts as a copy of the
+        active one), as one undoable edit. Choosing the active set does
+        nothing. */
     void chooseSet (int set);
 
     /** Copies A to B. While B is active, B is recalled from the copy. */
     void copyAToB();
 
-    /** A stored set (for tests): the live values for the active one. */
-    std::array<float, vxparams::numParameters> getSet (int set) const;
+    /** A stored set (for tests): the program and live values now for the
+        active one. */
+    VXEditSnapshot getSet (int set) const;
 
     //==============================================================================
     /** Brings the processor to the snapshot's program and values, telling the
@@ -87,7 +90,7 @@ private:
     juce::String editName;
     VXEditSnapshot before;
 
-    std::array<std::array<float, vxparams::numParameters>, 2> sets {};
+    std::array<VXEditSnapshot, 2> sets {};
     std::array<bool, 2> stored { false, false };
     int activeSet = 0;
 

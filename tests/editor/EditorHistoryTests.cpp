@@ -7,6 +7,15 @@
 
 using namespace vxtest;
 
+/** For failure messages: the program and the values. */
+static void PrintTo (const VXEditSnapshot& s, std::ostream* os)
+{
+    *os << "program " << s.program << ", values";
+
+    for (float v : s.values)
+        *os << " " << v;
+}
+
 namespace
 {
 VXEditSnapshot now (Session& s) { return VXEditSnapshot::of (*s.processor); }
@@ -183,5 +192,54 @@ TEST (CompareAB, RoundTripIsExactAndRecallsAreToldInGestures)
     EXPECT_EQ (now (s), a) << "B is now a copy of A and is live";
     session.chooseSet (0);
     EXPECT_EQ (now (s), a);
-    EXPECT_EQ (session.getSet (1), a.values);
+    EXPECT_EQ (session.getSet (1), a);
+}
+
+TEST (CompareAB, EachSetShowsItsOwnProgram)
+{
+    Session s;
+    s.processor->changeProgramName (3, "Three");
+    s.processor->changeProgramName (5, "Five");
+    s.processor->setCurrentProgram (3);
+    auto& editor = s.open();
+    auto& bar = editor.getProgramBar();
+    auto& keys = editor.getEditBar();
+    const auto a = now (s);
+
+    // B starts as a copy of A, program included; then B gets a program and
+    // a value of its own.
+    keys.getBButton().triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_EQ (now (s), a);
+    bar.chooseProgram (5);
+    s.userSets (depthSlider, 91.0);
+    const auto b = now (s);
+
+    struct Row { const char* what; int set; const VXEditSnapshot& expected; const char* shown; };
+    const Row rows[] = {
+        { "back to A", 0, a, "004  Three" },
+        { "B again", 1, b, "006  Five" },
+        { "A again", 0, a, "004  Three" },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.what);
+        s.host.take();
+        (row.set == 0 ? keys.getAButton() : keys.getBButton()).triggerClick();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+
+        EXPECT_EQ (editor.getEditSession().getActiveSet(), row.set);
+        EXPECT_EQ (now (s), row.expected) << "the set's program and every value";
+        EXPECT_EQ (bar.getDisplay().getButtonText(), juce::String (row.shown));
+        EXPECT_TRUE (s.host.take().contains ("changed")) << "the host hears of the program change";
+    }
+
+    // The copy takes A's program along.
+    keys.getBButton().triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    keys.getCopyButton().triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_EQ (now (s), a);
+    EXPECT_EQ (bar.getDisplay().getButtonText(), juce::String ("004  Three"));
 }

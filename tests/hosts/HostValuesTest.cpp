@@ -59,8 +59,7 @@ namespace
             return loadVst3();
 
         static juce::LV2PluginFormat format;
-        format.searchPathsForPlugins (juce::FileSearchPath (VX_LV2_FOLDER), true, false);
-        return load (format, VX_LV2_URI);
+        return loadLv2 (format);
     }
 
     void processOnce (juce::AudioPluginInstance& instance)

@@ -7,6 +7,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <gtest/gtest.h>
+
 #ifndef VX_VST3_BUNDLE
  #error "VX_VST3_BUNDLE must name the built VST3 bundle"
 #endif
@@ -59,4 +61,46 @@ namespace vxhost
         static juce::VST3PluginFormat format;
         return load (format, VX_VST3_BUNDLE, prepare);
     }
+
+   #if JUCE_PLUGINHOST_LV2
+    /** Has the given LV2 host search the build's LV2 folder. The framework's
+        LV2 host first loads every bundle in ~/.lv2 and in the system's LV2
+        folders, and lilv keeps the first copy of a plug-in it finds: with
+        another copy of this plug-in there, the test fails here, naming it,
+        instead of testing that copy. (The tests' HOME is a folder of the
+        build tree; a system-wide install can still be in the way.) */
+    inline bool searchBuildsLv2Folder (juce::LV2PluginFormat& format)
+    {
+        const juce::File buildFolder (VX_LV2_FOLDER);
+        const auto defaults = format.getDefaultLocationsToSearch();
+
+        for (int i = 0; i < defaults.getNumPaths(); ++i)
+        {
+            for (const auto& bundle : defaults[i].findChildFiles (juce::File::findDirectories, false, "*.lv2"))
+            {
+                if (bundle == buildFolder.getChildFile (bundle.getFileName()))
+                    continue;
+
+                if (bundle.getChildFile ("manifest.ttl").loadFileAsString().contains ("<" VX_LV2_URI ">"))
+                {
+                    ADD_FAILURE() << "the LV2 host would load " << bundle.getFullPathName()
+                                  << ", another copy of this plug-in, instead of the build's";
+                    return false;
+                }
+            }
+        }
+
+        format.searchPathsForPlugins (juce::FileSearchPath (VX_LV2_FOLDER), true, false);
+        return true;
+    }
+
+    /** The plug-in from the build's LV2 bundle, through the given host. */
+    inline std::unique_ptr<juce::AudioPluginInstance> loadLv2 (juce::LV2PluginFormat& format, bool prepare = true)
+    {
+        if (! searchBuildsLv2Folder (format))
+            return nullptr;
+
+        return load (format, VX_LV2_URI, prepare);
+    }
+   #endif
 }

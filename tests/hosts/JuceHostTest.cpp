@@ -167,8 +167,7 @@ TEST (Vst3Host, ImpulseLeavesAt1024)
 TEST (Lv2Host, RenderEqualsTheProcessorInProcess)
 {
     juce::LV2PluginFormat format;
-    format.searchPathsForPlugins (juce::FileSearchPath (VX_LV2_FOLDER), true, false);
-    auto instance = load (format, VX_LV2_URI);
+    auto instance = loadLv2 (format);
     ASSERT_NE (instance, nullptr);
 
     EXPECT_EQ (instance->getName(), "VX-Zavazi STR");
@@ -289,15 +288,14 @@ TEST (Vst3Host, InstancesAtTwoRatesEachFilterAtTheirOwn)
 TEST (Lv2Host, InstancesAtTwoRatesEachFilterAtTheirOwn)
 {
     juce::LV2PluginFormat format;
-    format.searchPathsForPlugins (juce::FileSearchPath (VX_LV2_FOLDER), true, false);
+    ASSERT_TRUE (searchBuildsLv2Folder (format));
     checkTwoRates (format, VX_LV2_URI);
 }
 
 TEST (Lv2Host, StateRestoresTheProjectExactly)
 {
     juce::LV2PluginFormat format;
-    format.searchPathsForPlugins (juce::FileSearchPath (VX_LV2_FOLDER), true, false);
-    auto source = load (format, VX_LV2_URI);
+    auto source = loadLv2 (format);
     ASSERT_NE (source, nullptr);
 
     for (int k = 0; k < vxscenario::numParameters; ++k)

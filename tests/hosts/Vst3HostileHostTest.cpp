@@ -591,8 +591,7 @@ TEST (Lv2HostileHost, TheProcessingCallbackNeitherAllocatesNorLocks)
         GTEST_SKIP() << "the sanitizers own the allocation functions";
 
     juce::LV2PluginFormat format;
-    format.searchPathsForPlugins (juce::FileSearchPath (VX_LV2_FOLDER), true, false);
-    auto instance = load (format, VX_LV2_URI);
+    auto instance = loadLv2 (format);
     ASSERT_NE (instance, nullptr);
 
     // The framework's LV2 wrapper passes each parameter change from the host

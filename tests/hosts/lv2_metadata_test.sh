@@ -60,19 +60,20 @@ check "lv2_validate: only the framework's two ui.ttl complaints" '[[ "$found_com
 # kept on both sides), one "PROGRAM<tab>TEXT" line per program.
 label_predicate="<http://www.w3.org/2000/01/rdf-schema#label>"
 
-# The label of the preset whose state selects PROGRAM.
+# The label of the preset whose state selects a program, after the program's
+# number: its index in the state plus one, as --list-programs numbers it.
 preset_labels() {
     sordi -o ntriples "$1/manifest.ttl" "file://$1/" 2> /dev/null | awk -v key="<$uri:Program>" -v label="$label_predicate" '
         $2 == label { text = $0; sub (/^[^ ]+ [^ ]+ "/, "", text); sub (/" \.$/, "", text); labels[$1] = text }
         $2 == "<http://lv2plug.in/ns/ext/state#state>" { state[$1] = $3 }
         $2 == key { program = $3; sub (/^"/, "", program); sub (/".*/, "", program); programs[$1] = program }
-        END { for (p in state) if (state[p] in programs) print programs[state[p]] "\t" labels[p] }' | sort -n
+        END { for (p in state) if (state[p] in programs) print programs[state[p]] + 1 "\t" labels[p] }' | sort -n
 }
 
 # The plug-in's own reading of the bank, each name written into a Turtle
 # literal and read back by sordi.
 program_names="$("$renderer" --list-programs --bank "$bank" | grep -E '^ *[0-9]+  ' \
-    | sed -E 's/\\/\\\\/g; s/"/\\"/g; s|^ *([0-9]+)  (.*)$|<urn:program:\1> '"$label_predicate"' "\2" .|' \
+    | sed -E 's/\\/\\\\/g; s/"/\\"/g; s|^ *0*([0-9]+)  (.*)$|<urn:program:\1> '"$label_predicate"' "\2" .|' \
     | sordi -o ntriples - urn:programs 2> /dev/null | sed -E 's/^<urn:program:([0-9]+)> [^ ]+ "(.*)" \.$/\1\t\2/' | sort -n)"
 labels="$(preset_labels "$bundle")"
 

@@ -182,11 +182,15 @@ TEST (Renderer, CommandLinesAndTheirErrors)
         { { f.stereo.getFullPathName(), f.path ("k.wav"), "--preset", VX_FACTORY_BANK_FILE }, 1, "not a valid preset file", "k.wav" },
 
         { { "--version" },                                                     0, "vx-zavazi-render " VX_VERSION "\n", nullptr },
-        { { "--help" },                                                        0, "program 0", nullptr },
+        { { "--help" },                                                        0, "starts from program 1", nullptr },
         { { "--help" },                                                        0, "exit status: 0 done; 1 a file", nullptr },
-        { { "--list-programs", "--bank", VX_FACTORY_BANK_FILE },               0, "\n 20  Strong Extreme\n", nullptr },
-        { { "--list-programs", "--bank", VX_FACTORY_BANK_FILE },               0, "\n 27  Init (free 028)\n", nullptr },
-        { { "--list-programs", "--bank", VX_FACTORY_BANK_FILE },               0, "as --program takes them, from 0; a free slot's name counts from 1", nullptr },
+        { { "--list-programs", "--bank", VX_FACTORY_BANK_FILE },               0, "\n021  Strong Extreme\n", nullptr },
+        { { "--list-programs", "--bank", VX_FACTORY_BANK_FILE },               0, "\n028  Init (free 028)\n", nullptr },
+        { { "--list-programs", "--bank", VX_FACTORY_BANK_FILE },               0, "\n128  Init (free 128)\n", nullptr },
+        { { "--list-programs", "--bank", VX_FACTORY_BANK_FILE },               0, "as --program-number takes them (--program: the number - 1)", nullptr },
+        { { stereo, f.path ("p1.wav"), "--program-number", "0" },              2, "--program-number takes a number from 1 to 128, not \"0\"", "p1.wav" },
+        { { stereo, f.path ("p2.wav"), "--program-number", "129" },            2, "--program-number takes a number from 1 to 128", "p2.wav" },
+        { { stereo, f.path ("p3.wav"), "--program-number", "3", "--program", "2" }, 2, "give one program", "p3.wav" },
 
         // Values outside 0..1 are refused (hosts never send them; ImageDepth=2 gave +53 dBFS).
         { { stereo, f.path ("n1.wav"), "--set", "ImageDepth=2" },              2, "the value of ImageDepth must be from 0 to 1 (as hosts send it), not 2", "n1.wav" },
@@ -372,6 +376,45 @@ TEST (Renderer, PlotAndPresetFiles)
     result = runRenderer ({ f.stereo.getFullPathName(), again.getFullPathName(), "--preset", preset.getFullPathName() });
     ASSERT_EQ (result.exitCode, 0) << result.output;
     EXPECT_EQ (again.loadFileAsString(), out.loadFileAsString());
+}
+
+TEST (Renderer, ProgramNumbersCountFromOneAsInTheWindowAndTheOldIndexStillWorks)
+{
+    // --program-number N is the program --list-programs lists as N and the
+    // window shows as N; --program N - 1 (scripts of earlier versions) is the
+    // same program. The saved preset names the program the render started from.
+    struct Row { const char* number; const char* index; const char* name; };
+    const Row rows[] = {
+        { "1", "0", "Subtle Air" },
+        { "3", "2", "Wide Pads" },
+        { "28", "27", "Init (free 028)" },
+        { "128", "127", "Init (free 128)" },
+    };
+
+    Fixture f;
+    const auto listed = runRenderer ({ "--list-programs", "--bank", VX_FACTORY_BANK_FILE });
+    ASSERT_EQ (listed.exitCode, 0) << listed.output;
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (juce::String ("program number ") + row.number);
+        const auto byNumber = f.folder.getChildFile (juce::String ("n") + row.number + ".vxp");
+        const auto byIndex = f.folder.getChildFile (juce::String ("i") + row.number + ".vxp");
+        const juce::StringArray common { f.stereo.getFullPathName(), f.path ("out.wav"), "--bank", VX_FACTORY_BANK_FILE, "--quiet" };
+
+        ASSERT_EQ (runRenderer (common + juce::StringArray { "--program-number", row.number, "--save-preset", byNumber.getFullPathName() }).exitCode, 0);
+        ASSERT_EQ (runRenderer (common + juce::StringArray { "--program", row.index, "--save-preset", byIndex.getFullPathName() }).exitCode, 0);
+        EXPECT_EQ (byNumber.loadFileAsString(), byIndex.loadFileAsString());
+
+        VXPluginAudioProcessor processor;
+        juce::MemoryBlock data;
+        ASSERT_TRUE (byNumber.loadFileAsData (data));
+        processor.setCurrentProgramStateInformation (data.getData(), (int) data.getSize());
+        EXPECT_EQ (processor.getProgramName (0), row.name);
+
+        const auto line = juce::String (row.number).paddedLeft ('0', 3) + "  " + row.name + "\n";
+        EXPECT_TRUE (listed.output.contains ("\n" + line)) << line << " in\n" << listed.output;
+    }
 }
 
 TEST (Renderer, DemoLoopIsAMonoFloatWavTheFrameworkReads)

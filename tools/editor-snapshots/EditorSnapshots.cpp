@@ -1,16 +1,26 @@
-// Renders the plug-in's editor to PNG files for review: four states at 100 %,
-// the analysis view with music playing at 75, 100 and 200 %, and the window
-// at 100 % and 200 % with the program menu open and a tooltip.
+// Renders the plug-in's editor to PNG files.
 //
 //   vx_editor_snapshot_tool <output folder>
+//       for review: four states at 100 %, the analysis view with music playing
+//       at 75, 100 and 200 %, and the window at 100 % and 200 % with the
+//       program menu open and a tooltip, each from a processor without a
+//       factory bank, set to the state's values;
+//   vx_editor_snapshot_tool --docs <output folder> <factory bank> [<music.wav>]
+//       the README's pictures of the window (editor.png, editor-analysis.png,
+//       editor-100.png, editor-200.png), each from a processor with the
+//       factory bank and one of its programs, as a user first sees them,
+//       playing the music file (44.1 kHz WAV) if one is given.
 //
-// Each picture is a fresh processor without a factory bank, set up like a
-// host would (parameter values, some audio through the effect so that the
-// meters and the morph show life), with its real editor refreshed a few times
-// and painted with the software renderer. No display is needed.
+// Each picture is a fresh processor set up like a host would (a program,
+// parameter values, some audio through the effect so that the meters and the
+// morph show life), with its real editor refreshed a few times and painted
+// with the software renderer. The pictures with the program menu open need a
+// display (the build runs the tool under xvfb-run); the others do not.
 
 #include "VXPluginAudioProcessor.h"
 #include "editor/VXPluginAudioProcessorEditor.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -31,31 +41,66 @@ struct State
     float scale = 1.0f;
 };
 
-/** A chord, louder on the left, with a little noise over it (so that every
-    band has something to measure), through the effect; the time runs on
-    from call to call. */
-void play (VXPluginAudioProcessor& processor, int numBuffers)
+/** The factory bank and the program (index from 0) a picture starts from;
+    no bank: the parameters' defaults, with a few names for the menu. */
+struct Start
 {
-    static double t = 0.0;
-    static juce::Random noise (7);
-    juce::AudioBuffer<float> buffer (2, 512);
-    juce::MidiBuffer midi;
+    juce::File bank;
+    int program = 0;
+};
 
-    for (int n = 0; n < numBuffers; ++n)
+void setUp (VXPluginAudioProcessor& processor, const Start& start)
+{
+    if (start.bank != juce::File())
     {
-        for (int i = 0; i < 512; ++i, t += 1.0 / 44100.0)
-        {
-            const double s = 0.30 * std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * t)
-                           + 0.20 * std::sin (2.0 * juce::MathConstants<double>::pi * 277.2 * t)
-                           + 0.15 * std::sin (2.0 * juce::MathConstants<double>::pi * 329.6 * t);
-            const double hiss = 0.04 * (noise.nextDouble() - 0.5);
-            buffer.setSample (0, i, (float) (s + hiss));
-            buffer.setSample (1, i, (float) (0.7 * s + hiss));
-        }
-
-        processor.processBlock (buffer, midi);
+        processor.loadPresets (start.bank.getFullPathName());
+        processor.setCurrentProgram (start.program);
     }
+
+    processor.prepareToPlay (44100.0, 512);
 }
+
+/** A recording to play instead of the chord (empty: the chord), at 44.1 kHz;
+    a mono one feeds both channels. */
+juce::AudioBuffer<float> recording;
+
+/** A chord, louder on the left, with a little noise over it (so that every
+    band has something to measure), or the recording from its start, through
+    the effect. Each picture has its own, from the same start, so that a
+    picture never depends on the others; the time runs on from call to call. */
+struct Music
+{
+    double t = 0.0;
+    juce::Random noise { 7 };
+    int position = 0;
+
+    void play (VXPluginAudioProcessor& processor, int numBuffers)
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+
+        for (int n = 0; n < numBuffers; ++n)
+        {
+            for (int i = 0; recording.getNumSamples() > 0 && i < 512; ++i, position = (position + 1) % recording.getNumSamples())
+            {
+                buffer.setSample (0, i, recording.getSample (0, position));
+                buffer.setSample (1, i, recording.getSample (recording.getNumChannels() - 1, position));
+            }
+
+            for (int i = 0; recording.getNumSamples() == 0 && i < 512; ++i, t += 1.0 / 44100.0)
+            {
+                const double s = 0.30 * std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * t)
+                               + 0.20 * std::sin (2.0 * juce::MathConstants<double>::pi * 277.2 * t)
+                               + 0.15 * std::sin (2.0 * juce::MathConstants<double>::pi * 329.6 * t);
+                const double hiss = 0.04 * (noise.nextDouble() - 0.5);
+                buffer.setSample (0, i, (float) (s + hiss));
+                buffer.setSample (1, i, (float) (0.7 * s + hiss));
+            }
+
+            processor.processBlock (buffer, midi);
+        }
+    }
+};
 
 bool writePicture (const juce::Image& image, const juce::File& file)
 {
@@ -75,22 +120,26 @@ bool writePicture (const juce::Image& image, const juce::File& file)
 /** The window at a scale with the program menu open over it and the Depth
     slider's tooltip showing, as a user sees them: both are laid into a
     stand-in for the desktop that holds the window. */
-bool renderWithMenuAndTooltip (float scale, const juce::File& folder)
+bool renderWithMenuAndTooltip (float scale, const Start& start, const juce::File& file)
 {
     VXPluginAudioProcessor processor;
-    processor.prepareToPlay (44100.0, 512);
+    setUp (processor, start);
+    Music music;
 
-    // A few named programs, as a bank would bring.
-    const char* names[] = { "Subtle Air", "Gentle Width", "Wide Pads", "Vocal Spread", "Drum Room", "Guitar Double" };
+    if (start.bank == juce::File())
+    {
+        // A few named programs, as a bank would bring.
+        const char* names[] = { "Subtle Air", "Gentle Width", "Wide Pads", "Vocal Spread", "Drum Room", "Guitar Double" };
 
-    for (int i = 0; i < 6; ++i)
-        processor.changeProgramName (i, names[i]);
+        for (int i = 0; i < 6; ++i)
+            processor.changeProgramName (i, names[i]);
 
-    for (int i = 6; i < VXPluginAudioProcessor::numPrograms; ++i)
-        processor.changeProgramName (i, "Init (free " + juce::String (i + 1).paddedLeft ('0', 3) + ")");
+        for (int i = 6; i < VXPluginAudioProcessor::numPrograms; ++i)
+            processor.changeProgramName (i, "Init (free " + juce::String (i + 1).paddedLeft ('0', 3) + ")");
 
-    processor.setCurrentProgram (2);
-    processor.getParameters()[vxparams::onOff]->setValue (1.0f);
+        processor.setCurrentProgram (2);
+        processor.getParameters()[vxparams::onOff]->setValue (1.0f);
+    }
 
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
     auto& vxEditor = dynamic_cast<VXPluginAudioProcessorEditor&> (*editor);
@@ -99,7 +148,7 @@ bool renderWithMenuAndTooltip (float scale, const juce::File& folder)
 
     for (int tick = 0; tick < 12; ++tick)
     {
-        play (processor, 8);
+        music.play (processor, 8);
         vxEditor.timerCallback();
     }
 
@@ -136,13 +185,14 @@ bool renderWithMenuAndTooltip (float scale, const juce::File& folder)
     processor.editorBeingDeleted (editor.get());
     editor.reset();
 
-    return writePicture (image, folder.getChildFile ("editor_menu_tooltip_" + juce::String (juce::roundToInt (scale * 100)) + ".png"));
+    return writePicture (image, file);
 }
 
-bool render (const State& state, const juce::File& folder)
+bool render (const State& state, const Start& start, const juce::File& file)
 {
     VXPluginAudioProcessor processor;
-    processor.prepareToPlay (44100.0, 512);
+    setUp (processor, start);
+    Music music;
 
     for (auto [index, value] : state.values)
         processor.getParameters()[index]->setValue (value);
@@ -164,7 +214,7 @@ bool render (const State& state, const juce::File& folder)
     {
         for (int part = 0; part < 3; ++part)
         {
-            play (processor, 3);
+            music.play (processor, 3);
 
             if (state.showAnalysis)
                 vxEditor.getAnalysisView().refresh();
@@ -181,15 +231,60 @@ bool render (const State& state, const juce::File& folder)
     processor.editorBeingDeleted (editor.get());
     editor.reset();
 
-    return writePicture (image, folder.getChildFile (juce::String ("editor_") + state.name + ".png"));
+    return writePicture (image, file);
+}
+
+bool hasDisplay()
+{
+    return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+}
+
+/** The README's pictures, from the factory bank. */
+bool renderDocs (const juce::File& folder, const juce::File& bank, const juce::File& music)
+{
+    if (music != juce::File())
+    {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (music.createInputStream().release(), true));
+
+        if (reader == nullptr || reader->lengthInSamples <= 0 || reader->lengthInSamples > 44100 * 600)
+        {
+            std::cerr << "cannot read " << music.getFullPathName() << " as a WAV file\n";
+            return false;
+        }
+
+        recording.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
+        reader->read (&recording, 0, recording.getNumSamples(), 0, true, true);
+    }
+
+    if (! hasDisplay())
+    {
+        std::cerr << "no display: the pictures with the program menu need one (run under xvfb-run)\n";
+        return false;
+    }
+
+    // The window as a user meets it: a factory program running on the music;
+    // the analysis view on a wider program; the program list open.
+    const Start wide { bank, 2 };       // 003 Wide Pads
+    const Start sweep { bank, 14 };     // 015 Morph and Sweep
+    bool ok = render ({ "docs", {} }, sweep, folder.getChildFile ("editor.png"));
+    ok = render ({ "docs_analysis", {}, false, true }, wide, folder.getChildFile ("editor-analysis.png")) && ok;
+
+    for (float scale : { 1.0f, 2.0f })
+        ok = renderWithMenuAndTooltip (scale, wide, folder.getChildFile ("editor-" + juce::String (juce::roundToInt (scale * 100)) + ".png")) && ok;
+
+    return ok;
 }
 } // namespace
 
 int main (int argc, char** argv)
 {
-    if (argc != 2)
+    const bool docs = (argc == 4 || argc == 5) && juce::String (argv[1]) == "--docs";
+
+    if (argc != 2 && ! docs)
     {
-        std::cerr << "usage: vx_editor_snapshot_tool <output folder>\n";
+        std::cerr << "usage: vx_editor_snapshot_tool <output folder>\n"
+                     "       vx_editor_snapshot_tool --docs <output folder> <factory bank> [<music.wav>]\n";
         return 2;
     }
 
@@ -202,10 +297,28 @@ int main (int argc, char** argv)
     setenv ("XDG_DATA_HOME", empty, 1);
     setenv ("XDG_DATA_DIRS", empty, 1);
 
-    const juce::File folder (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]));
+    const auto cwd = juce::File::getCurrentWorkingDirectory();
+    const juce::File folder (cwd.getChildFile (argv[docs ? 2 : 1]));
     folder.createDirectory();
 
     juce::ScopedJuceInitialiser_GUI gui;
+
+    if (docs)
+    {
+        const auto bank = cwd.getChildFile (argv[3]);
+
+        if (! bank.existsAsFile())
+        {
+            std::cerr << "no factory bank at " << bank.getFullPathName() << "\n";
+            rmdir (empty);
+            return 1;
+        }
+
+        const bool ok = renderDocs (folder, bank, argc == 5 ? cwd.getChildFile (argv[4]) : juce::File());
+        rmdir (empty);
+        return ok ? 0 : 1;
+    }
+
     using namespace vxparams;
 
     const State states[] = {
@@ -227,13 +340,14 @@ int main (int argc, char** argv)
     bool ok = true;
 
     for (const auto& state : states)
-        ok = render (state, folder) && ok;
+        ok = render (state, {}, folder.getChildFile (juce::String ("editor_") + state.name + ".png")) && ok;
 
     // Menus need a display to measure (the target runs the tool under xvfb-run).
-    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr)
+    if (hasDisplay())
     {
         for (float scale : { 1.0f, 2.0f })
-            ok = renderWithMenuAndTooltip (scale, folder) && ok;
+            ok = renderWithMenuAndTooltip (scale, {}, folder.getChildFile ("editor_menu_tooltip_"
+                                                                           + juce::String (juce::roundToInt (scale * 100)) + ".png")) && ok;
     }
     else
     {

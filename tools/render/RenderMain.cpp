@@ -50,15 +50,16 @@ namespace
         "VX-Zavazi STR and writes OUTPUT in the format its extension names\n"
         VX_RENDER_EXTENSIONS ", aligned with the input and of the same length.\n"
         "With --out-dir, renders every INPUT with the same settings into DIR under\n"
-        "its own name. Without --program a render starts from program 0: the factory\n"
-        "bank's first program when the bank is found, else the parameters' defaults\n"
-        "(see --list-parameters).\n"
+        "its own name. Without --program-number a render starts from program 1: the\n"
+        "factory bank's first program when the bank is found, else the parameters'\n"
+        "defaults (see --list-parameters).\n"
         "\n"
         "options:\n"
         "  --bank FILE         read the programs from FILE instead of the installed factory bank\n"
-        "  --program N         start from program N, 0..127 as --list-programs numbers them (from 0;\n"
-        "                      a free slot's name counts from 1: program 27 is \"Init (free 028)\");\n"
-        "                      needs the factory bank or --bank\n"
+        "  --program-number N  start from program N, 1..128, numbered as in the plug-in's window\n"
+        "                      and by --list-programs; needs the factory bank or --bank\n"
+        "  --program N         the same counted from 0, as earlier versions did: --program 2 is\n"
+        "                      program number 3; kept so that scripts render what they did\n"
         "  --preset FILE       apply a preset file as the plug-in writes it\n"
         "  --set NAME=VALUE    set a parameter, by name, ID or number (see --list-parameters), to\n"
         "                      VALUE from 0 to 1 as hosts send it; repeatable, applied after the\n"
@@ -195,15 +196,24 @@ namespace
 
                 o.jobs = *number;
             }
-            else if (arg == "--program")
+            else if (arg == "--program" || arg == "--program-number")
             {
+                // One numbering for users, from 1 as in the window; --program
+                // keeps the earlier count from 0 for existing scripts.
+                const bool fromOne = arg == "--program-number";
                 const auto text = value();
-                const auto number = parseWholeNumber (text, 0, 127);
+                const int first = fromOne ? 1 : 0;
+                const int last = first + VXPluginAudioProcessor::numPrograms - 1;
+                const auto number = parseWholeNumber (text, first, last);
 
                 if (! number)
-                    usageError ("--program takes a number from 0 to 127, not \"" + text + "\"");
+                    usageError (arg + " takes a number from " + juce::String (first) + " to " + juce::String (last)
+                                + ", not \"" + text + "\"");
 
-                o.program = *number;
+                if (o.program)
+                    usageError ("give one program: --program-number or --program, once");
+
+                o.program = fromOne ? *number - 1 : *number;
             }
             else if (arg == "--channels")
             {
@@ -346,10 +356,10 @@ namespace
             std::printf ("bank: none found (looked for %s); every program holds the defaults\n",
                          factoryBankPlaces().toRawUTF8());
 
-        std::printf ("# program numbers as --program takes them, from 0; a free slot's name counts from 1\n");
+        std::printf ("# numbered as in the plug-in's window and as --program-number takes them (--program: the number - 1)\n");
 
         for (int n = 0; n < processor->getNumPrograms(); ++n)
-            std::printf ("%3d  %s\n", n, processor->getProgramName (n).toRawUTF8());
+            std::printf ("%03d  %s\n", n + 1, processor->getProgramName (n).toRawUTF8());
     }
 
     /** Writes the settings' preset, from a processor made with them. */
