@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace
@@ -557,6 +559,28 @@ namespace
         juce::ScopedNoDenormals inner;
        #endif
     };
+
+    /** Sets the samples that are NaN or infinite to 0: a host's one bad
+        sample would otherwise fill the engine's whole 1024-point frame, both
+        channels, for two blocks. Finite samples are left as they are. The
+        check is integer work the compiler vectorises (all exponent bits set
+        means not finite); the repair runs only when it finds one. */
+    void zeroNonFinite (float* samples, int n) noexcept
+    {
+        std::uint32_t found = 0;
+
+        for (int i = 0; i < n; ++i)
+        {
+            std::uint32_t bits;
+            std::memcpy (&bits, samples + i, sizeof (bits));
+            found |= (bits & 0x7f800000u) == 0x7f800000u ? 1u : 0u;
+        }
+
+        if (found != 0)
+            for (int i = 0; i < n; ++i)
+                if (! std::isfinite (samples[i]))
+                    samples[i] = 0.0f;
+    }
 }
 
 void VXPluginAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
@@ -629,6 +653,8 @@ void VXPluginAudioProcessor::processSamples (juce::AudioBuffer<float>& buffer)
         // the input and the output.
         std::copy_n ((rightOnly ? right : left) + done, n, inputBlockLeft.data() + at);
         std::copy_n ((leftOnly ? left : right) + done, n, inputBlockRight.data() + at);
+        zeroNonFinite (inputBlockLeft.data() + at, n);
+        zeroNonFinite (inputBlockRight.data() + at, n);
 
         if (listening)
         {
@@ -766,8 +792,9 @@ void VXPluginAudioProcessor::vxProcess (float inputLeft, float inputRight, float
     if (blockPosition >= blockSize)
         completeBlock();
 
-    inputBlockLeft[(size_t) blockPosition] = left;
-    inputBlockRight[(size_t) blockPosition] = right;
+    // As processBlock does: a sample that is not finite enters as 0.
+    inputBlockLeft[(size_t) blockPosition] = std::isfinite (left) ? left : 0.0f;
+    inputBlockRight[(size_t) blockPosition] = std::isfinite (right) ? right : 0.0f;
 
     const float gain = hostBypassActive ? 1.0f : outputGain;
     outputPair[0] = outputBlockLeft[(size_t) blockPosition] * gain;

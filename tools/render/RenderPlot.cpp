@@ -209,6 +209,25 @@ double largestGainDb (const RenderPlotData& data)
     return largest;
 }
 
+GainAxis plotGainAxis (const RenderPlotData& data)
+{
+    return data.fitAxes ? gainAxisFor (largestGainDb (data)) : fixedGainAxis;
+}
+
+double plotBalanceRange (const RenderPlotData& data)
+{
+    if (! data.fitAxes)
+        return fixedGainAxis.halfRange;
+
+    double largest = 0.0;
+
+    for (int b = 0; b < 3; ++b)
+        if (data.image.bandHasSignal[b])
+            largest = std::max (largest, (double) std::abs (data.image.bandBalanceDb[b]));
+
+    return gainAxisFor (largest).halfRange;
+}
+
 //==============================================================================
 namespace
 {
@@ -462,7 +481,7 @@ namespace
     //==============================================================================
     void drawGains (juce::Graphics& g, const RenderPlotData& data, juce::Rectangle<float> area)
     {
-        const auto axis = gainAxisFor (largestGainDb (data));
+        const auto axis = plotGainAxis (data);
         const Axes axes { area, 20.0, data.sampleRate / 2.0, -axis.halfRange, axis.halfRange };
         drawFrequencyFrame (g, axes, data.curvesMove ? "Gain curves: the range swept over the render and the curves at its end"
                                                      : "Gain curves of the filters", axis.step, "dB");
@@ -696,12 +715,7 @@ namespace
         g.drawText (juce::CharPointer_UTF8 ("Balance L\xe2\x88\x92R by band"), inner.removeFromTop (18.0f), juce::Justification::centredLeft);
 
         // Bars from the centre: towards L where the left is louder.
-        double largest = 0.0;
-
-        for (float b : f.bandBalanceDb)
-            largest = std::max (largest, (double) std::abs (b));
-
-        const double scale = gainAxisFor (largest).halfRange;
+        const double scale = plotBalanceRange (data);
         const char* const names[3] = { "below 150 Hz", "150 Hz - 2 kHz", "above 2 kHz" };
         auto scaleRow = inner.removeFromBottom (14.0f);
         const float labelWidth = 96.0f, valueWidth = 64.0f;
