@@ -256,6 +256,10 @@ juce::String VXAnalysisView::balanceText (const vxStereoFigures& f, int band, bo
         return "no signal";
 
     const float db = f.bandBalanceDb[band];
+
+    if (std::abs (db) >= -vxStereoMeter::floorDb)
+        return db > 0.0f ? "L only" : "R only";
+
     return std::abs (db) < 0.05f ? juce::String ("0.0") : (db > 0.0f ? "L " : "R ") + juce::String (std::abs (db), 1);
 }
 

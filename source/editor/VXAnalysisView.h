@@ -83,8 +83,9 @@ public:
     static juce::String correlationText (const vxStereoFigures&, bool hasSignal);
 
     /** A band's balance readout: "—" with no signal at all, "no signal"
-        in a band that holds nothing of its own, else the louder side and
-        the difference ("L 3.5", "R 0.4", "0.0"). */
+        in a band that holds nothing of its own, "L only" or "R only" when
+        the other side has nothing in it, else the louder side and the
+        difference ("L 3.5", "R 0.4", "0.0"). */
     static juce::String balanceText (const vxStereoFigures&, int band, bool hasSignal);
 
     /** The smallest of 1, 3, 6, 12, 24 dB that holds the curves' largest

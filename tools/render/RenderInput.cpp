@@ -187,13 +187,14 @@ RenderInput::RenderInput (const juce::File& inputFile, const std::vector<int>& c
         }
     }
 
+    if (reader != nullptr)
+        counting = stream.release(); // the reader owns it from here on
+
     if (reader == nullptr || reader->numChannels < 1 || reader->sampleRate <= 0)
     {
         const auto reason = unreadableWavReason (file);
         throw RenderError { "cannot read " + name + ": " + (reason.isNotEmpty() ? reason : "not an audio file in a known format"), 1 };
     }
-
-    counting = stream.release(); // the reader owns it from here on
     inputChannels = (int) reader->numChannels;
     checkChannelChoice (channels, name, inputChannels);
 

@@ -701,13 +701,16 @@ namespace
             g.drawText (value, line, juce::Justification::centredLeft);
         };
 
-        const bool monoSafe = f.monoSumChangeDb <= vxStereoMeter::floorDb;
-        row ("Correlation", signedText (f.correlation, 3), f.correlation < 0.0f ? badColour : text);
+        const bool monoSafe = f.monoSumChangeDb <= vxStereoMeter::floorDb && f.nonFiniteFrames == 0;
+        const bool compared = ! std::isnan (f.monoSumChangeDb);
+        row ("Correlation", f.hasCorrelation() ? signedText (f.correlation, 3) : f.isSilent() ? juce::String ("silent")
+                                                                                             : juce::String ("one side silent"),
+             ! f.hasCorrelation() ? dimText : f.correlation < 0.0f ? badColour : text);
         row ("Mid / side level", juce::String (f.midDb, 1) + " / " + juce::String (f.sideDb, 1) + " dB", text);
-        row ("Mono-sum change", std::isnan (f.monoSumChangeDb) ? juce::String ("not measured")
+        row ("Mono-sum change", ! compared ? juce::String ("nothing to compare (silent)")
                                 : monoSafe ? juce::String (juce::CharPointer_UTF8 ("mono-safe (\xe2\x89\xa4 ")) + juce::String (vxStereoMeter::floorDb, 0) + " dB)"
                                            : signedText (f.monoSumChangeDb, 2) + " dB",
-             monoSafe ? goodColour : badColour);
+             ! compared ? dimText : monoSafe ? goodColour : badColour);
 
         inner.removeFromTop (10.0f);
         g.setColour (text);
@@ -733,6 +736,17 @@ namespace
             g.setFont (font (11.0f));
             g.drawText (names[b], line.removeFromLeft (labelWidth), juce::Justification::centredLeft);
             const double value = f.bandBalanceDb[b];
+
+            if (! f.bandHasSignal[b])
+            {
+                g.setColour (grid);
+                g.fillRect (juce::Rectangle<float> (barsX, line.getCentreY() - 6.0f, barsWidth, 12.0f).withTrimmedTop (5.0f).withTrimmedBottom (5.0f));
+                g.setColour (dimText);
+                g.setFont (font (11.0f));
+                g.drawText ("no signal", line.removeFromRight (valueWidth), juce::Justification::centredRight);
+                continue;
+            }
+
             const auto length = (float) (juce::jlimit (-scale, scale, value) / scale) * barsWidth / 2.0f;
             const auto bar = juce::Rectangle<float> (length >= 0.0f ? centre - length : centre, line.getCentreY() - 6.0f,
                                                      std::abs (length), 12.0f);
