@@ -244,17 +244,25 @@ TEST (StereoMeter, FiguresWithNothingToMeasureSaySo)
                 EXPECT_EQ (f.bandHasSignal[b], row.bands[b]) << "band " << b;
 
                 if (! row.bands[b])
+                {
                     EXPECT_EQ (f.bandBalanceDb[b], 0.0f) << "band " << b;
+                }
             }
 
             if (row.bands[0])
+            {
                 EXPECT_NEAR (f.bandBalanceDb[0], row.lowBalance, 0.1);
+            }
 
             // Output = input: the mono sum is kept, unless there is nothing.
             if (f.isSilent())
+            {
                 EXPECT_TRUE (std::isnan (f.monoSumChangeDb));
+            }
             else
+            {
                 EXPECT_EQ (f.monoSumChangeDb, vxStereoMeter::floorDb);
+            }
         }
     }
 }

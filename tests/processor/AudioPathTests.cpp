@@ -435,7 +435,9 @@ TEST (AudioPath, ANonFiniteInputSampleFromTheHostIsGoneWithinTwoBlocks)
         const size_t gone = nextBlockBoundary (at + 1) + 1024 + 1024;
 
         if (firstBad < length)
+        {
             EXPECT_LT (lastBad, firstBad + 1024) << "within two blocks";
+        }
 
         for (size_t i = gone; i < length; ++i)
         {

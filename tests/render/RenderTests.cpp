@@ -1049,6 +1049,7 @@ namespace
     /** A FLAC file (16 bits, 48 kHz) of the buffer. */
     void writeFlac (const juce::File& file, const juce::AudioBuffer<float>& buffer)
     {
+        file.deleteFile(); // a file output stream appends to a file that is there
         auto stream = std::make_unique<juce::FileOutputStream> (file);
         std::unique_ptr<juce::AudioFormatWriter> writer (juce::FlacAudioFormat().createWriterFor (stream.get(), 48000.0,
                                                              (unsigned) buffer.getNumChannels(), 16, {}, 0));
@@ -1179,7 +1180,10 @@ TEST (Renderer, TruncatedFlacIsDetectedLikeTruncatedWav)
         // The oracle: a FLAC file of the intact file's first frames.
         const auto head = f.folder.getChildFile ("head.flac"), fromHead = f.folder.getChildFile ("from-head.wav");
         writeFlac (head, juce::AudioBuffer<float> (const_cast<float* const*> (signal.getArrayOfReadPointers()), 2, frames));
-        ASSERT_EQ (runRenderer ({ head.getFullPathName(), fromHead.getFullPathName() }).exitCode, 0);
+        const auto headRender = runRenderer ({ head.getFullPathName(), fromHead.getFullPathName() });
+        ASSERT_EQ (headRender.exitCode, 0) << headRender.output;
+        EXPECT_EQ (headRender.output, "") << "an intact file";
+        EXPECT_EQ (Fixture::read (fromHead).getNumSamples(), frames);
         EXPECT_EQ (out.loadFileAsString(), fromHead.loadFileAsString());
 
         const auto measured = runRenderer ({ "--analyze", cut.getFullPathName() });
@@ -1275,7 +1279,8 @@ TEST (Renderer, ASignalDuringARenderLeavesNoFileBehind)
     Fixture f;
     const auto input = f.folder.getChildFile ("long.wav");
     {
-        // Long enough to be caught half-way: 10 minutes of mono 16-bit.
+        // Long enough to be caught half-way: 10 minutes of mono 16-bit
+        // (rendered in about half a second).
         juce::AudioBuffer<float> noise (1, 48000 * 600);
         juce::Random random (3);
 
@@ -1299,19 +1304,16 @@ TEST (Renderer, ASignalDuringARenderLeavesNoFileBehind)
         ASSERT_TRUE (out.createDirectory());
         const auto row = juce::String (strsignal (c.signal)) + (c.batch ? ", batch" : ", single");
 
-        std::vector<std::string> args { VX_RENDER_TOOL };
-
-        if (c.batch)
-            for (const auto* a : { "--out-dir", out.getFullPathName().toRawUTF8(), "-j", "2", input.getFullPathName().toRawUTF8(),
-                                   f.path ("a.wav").toRawUTF8(), f.path ("b.wav").toRawUTF8() })
-                args.push_back (a);
-        else
-            for (const auto* a : { input.getFullPathName().toRawUTF8(), out.getChildFile ("long.wav").getFullPathName().toRawUTF8() })
-                args.push_back (a);
-
+        const auto args = c.batch ? juce::StringArray { VX_RENDER_TOOL, "--out-dir", out.getFullPathName(), "-j", "2",
+                                                        input.getFullPathName(), f.path ("a.wav"), f.path ("b.wav") }
+                                  : juce::StringArray { VX_RENDER_TOOL, input.getFullPathName(), out.getChildFile ("long.wav").getFullPathName() };
+        std::vector<std::string> strings;
         std::vector<char*> argv;
 
-        for (auto& a : args)
+        for (const auto& a : args)
+            strings.push_back (a.toStdString());
+
+        for (auto& a : strings)
             argv.push_back (a.data());
 
         argv.push_back (nullptr);

@@ -82,7 +82,7 @@ namespace
             }
 
             auto tag = (int) (unsigned short) in.readShort();
-            in.skipNextBytes (10); // channels, rate, bytes per second, block align
+            in.skipNextBytes (12); // channels, rate, bytes per second, block align
             const int bits = (int) (unsigned short) in.readShort();
 
             if (tag == 0xfffe && size >= 40)

@@ -91,6 +91,7 @@ namespace
         }
        #endif
     }
+}
 
 namespace
 {
