@@ -469,11 +469,15 @@ void VXAnalysisView::paintBalance (juce::Graphics& g, juce::Rectangle<float> are
         g.drawText (names[band], row.withWidth (labelWidth - 4.0f), juce::Justification::centredLeft, false);
 
         drawTrack (g, track);
-        g.setColour (slate.withAlpha (0.4f));
-        g.fillRect (centre - 0.5f, track.getY() + 1.0f, 1.0f, track.getHeight() - 2.0f);
-
         const float db = figures.bandBalanceDb[band];
         const bool measured = signal && figures.bandHasSignal[band];
+
+        // The centre mark, except under the words of a band without a signal.
+        if (measured || ! signal)
+        {
+            g.setColour (slate.withAlpha (0.4f));
+            g.fillRect (centre - 0.5f, track.getY() + 1.0f, 1.0f, track.getHeight() - 2.0f);
+        }
 
         if (measured && std::isfinite (db))
         {

@@ -904,7 +904,7 @@ TEST (RenderPlot, CorrelationOverTimeOfKnownPairs)
         { "mono",         [] (float l) { return l; },        1.0f, 0.0f },
         { "anti-phase",   [] (float l) { return -l; },      -1.0f, 0.0f },
         { "half as loud", [] (float l) { return 0.5f * l; }, 1.0f, 1.0e-6f },
-        { "right silent", [] (float) { return 0.0f; },       0.0f, 0.0f },
+        { "right silent", [] (float) { return 0.0f; },       std::numeric_limits<float>::quiet_NaN(), 0.0f },   // no correlation: no value
     };
 
     constexpr double rate = 48000.0;
@@ -928,7 +928,16 @@ TEST (RenderPlot, CorrelationOverTimeOfKnownPairs)
         ASSERT_EQ (data.correlation.size(), 21u) << c.name;
 
         for (size_t w = 0; w < data.correlation.size(); ++w)
-            EXPECT_NEAR (data.correlation[w], c.expected, c.tolerance) << c.name << ", window " << w;
+        {
+            if (std::isnan (c.expected))
+            {
+                EXPECT_TRUE (std::isnan (data.correlation[w])) << c.name << ", window " << w;
+            }
+            else
+            {
+                EXPECT_NEAR (data.correlation[w], c.expected, c.tolerance) << c.name << ", window " << w;
+            }
+        }
     }
 
     // Sine and cosine over whole periods: uncorrelated; silence: no value.

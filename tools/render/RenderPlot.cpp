@@ -79,13 +79,15 @@ namespace
 {
     /** Correlation of one window from its sums of LL, RR and LR: NaN when
         both sides are silent, 0 when one is (as the stereo meter reads it). */
-    float windowCorrelation (double ll, double rr, double lr)
+    /** The correlation of a window of n frames; NaN where a side has no
+        signal (at or below the stereo meter's floor), as the meter has none
+        then either. */
+    float windowCorrelation (double ll, double rr, double lr, int n)
     {
-        if (ll <= 0.0 && rr <= 0.0)
-            return std::numeric_limits<float>::quiet_NaN();
+        const double floorMeanSquare = std::pow (10.0, vxStereoMeter::floorDb / 10.0);
 
-        if (ll <= 0.0 || rr <= 0.0)
-            return 0.0f;
+        if (! (ll > floorMeanSquare * n && rr > floorMeanSquare * n))
+            return std::numeric_limits<float>::quiet_NaN();
 
         return (float) std::clamp (lr / std::sqrt (ll * rr), -1.0, 1.0);
     }
@@ -155,7 +157,7 @@ void RenderPlotRecorder::addOutput (const float* left, const float* right, int n
 
 void RenderPlotRecorder::closeCorrelationWindow()
 {
-    building.correlation.push_back (windowCorrelation (sumLL, sumRR, sumLR));
+    building.correlation.push_back (windowCorrelation (sumLL, sumRR, sumLR, inWindow));
     sumLL = sumRR = sumLR = 0.0;
     inWindow = 0;
 }
@@ -165,7 +167,7 @@ RenderPlotData RenderPlotRecorder::data() const
     auto d = building;
 
     if (inWindow > 0)
-        d.correlation.push_back (windowCorrelation (sumLL, sumRR, sumLR));
+        d.correlation.push_back (windowCorrelation (sumLL, sumRR, sumLR, inWindow));
 
     d.curvesMove = d.leftLowest != d.leftHighest || d.rightLowest != d.rightHighest;
     d.leftSpectrum = leftSpectrum.power();
@@ -659,7 +661,7 @@ namespace
         g.setColour (text);
         g.strokePath (line, juce::PathStrokeType (1.3f));
 
-        if (data.imageMeasured)
+        if (data.imageMeasured && data.image.hasCorrelation())
         {
             g.setColour (text.withAlpha (0.8f));
             const float dashes[] = { 5.0f, 4.0f };
@@ -756,7 +758,9 @@ namespace
             g.fillRect (bar.getWidth() < 1.0f ? bar.withSizeKeepingCentre (1.0f, bar.getHeight()) : bar);
             g.setColour (text);
             g.setFont (font (11.0f, true));
-            g.drawText (signedText (value, 2) + " dB", line.removeFromRight (valueWidth), juce::Justification::centredRight);
+            g.drawText (std::abs (value) >= -vxStereoMeter::floorDb ? juce::String (value > 0.0 ? "left only" : "right only")
+                                                                    : signedText (value, 2) + " dB",
+                        line.removeFromRight (valueWidth), juce::Justification::centredRight);
         }
 
         g.setColour (dimText);

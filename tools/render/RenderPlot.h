@@ -22,7 +22,8 @@ class vxRoraza;
     Spectra are long-term power per bin (0..M/2) of the output's left, right,
     mid (L + R) / 2 and side (L - R) / 2. Correlation is one value per window
     of correlationWindow frames of the output (the last window may be
-    shorter), -1..+1, NaN where both sides are silent. */
+    shorter), -1..+1, NaN where a side is silent (at or below the stereo
+    meter's floor). */
 struct RenderPlotData
 {
     double sampleRate = 44100.0;
