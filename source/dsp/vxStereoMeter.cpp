@@ -93,10 +93,10 @@ void vxStereoMeter::designFilters (double rate) noexcept
     {
         for (int s = 0; s < 2; ++s)
         {
-            lowPass[c][s] = design (lowEdgeHz, false);
-            midHigh[c][s] = design (lowEdgeHz, true);
-            midLow[c][s] = design (highEdgeHz, false);
-            highPass[c][s] = design (highEdgeHz, true);
+            lowPass[c][s] = lowMore[c][s] = design (lowEdgeHz, false);
+            midHigh[c][s] = midHighMore[c][s] = design (lowEdgeHz, true);
+            midLow[c][s] = midLowMore[c][s] = design (highEdgeHz, false);
+            highPass[c][s] = highMore[c][s] = design (highEdgeHz, true);
         }
     }
 }
@@ -123,10 +123,18 @@ int vxStereoMeter::poll (Pair* points, int maxPoints) noexcept
         for (int i = 0; i < got; ++i)
         {
             const float lo = scratch[0][i], ro = scratch[1][i], ref = scratch[2][i];
+
+            if (! (std::isfinite (lo) && std::isfinite (ro)))
+            {
+                ++nonFiniteFrames;
+                continue;
+            }
+
             double x[numSums];
             x[sumLL] = (double) lo * lo;
             x[sumRR] = (double) ro * ro;
             x[sumLR] = (double) lo * ro;
+            x[sumLowPresent] = x[sumMidPresent] = x[sumHighPresent] = 0.0;
 
             for (int c = 0; c < 2; ++c)
             {
@@ -137,11 +145,19 @@ int vxStereoMeter::poll (Pair* points, int maxPoints) noexcept
                 x[sumLowL + c] = low * low;
                 x[sumMidL + c] = mid * mid;
                 x[sumHighL + c] = high * high;
+
+                const double lowAlone = lowMore[c][1].process (lowMore[c][0].process (low));
+                const double midAlone = midLowMore[c][1].process (midLowMore[c][0].process (midHighMore[c][1].process (midHighMore[c][0].process (mid))));
+                const double highAlone = highMore[c][1].process (highMore[c][0].process (high));
+                x[sumLowPresent] += lowAlone * lowAlone;
+                x[sumMidPresent] += midAlone * midAlone;
+                x[sumHighPresent] += highAlone * highAlone;
             }
 
             // d = (Lo + Ro) - gain (Li + Ri), in single precision as the
-            // output was made; a frame without an input leaves both at 0.
-            const bool compared = ! std::isnan (ref);
+            // output was made; a frame without an input (or whose input was
+            // not finite) leaves both at 0.
+            const bool compared = std::isfinite (ref);
             const float d = compared ? (lo + ro) - ref : 0.0f;
             x[sumDD] = (double) d * d;
             x[sumRef] = compared ? (double) ref * ref : 0.0;
@@ -154,13 +170,13 @@ int vxStereoMeter::poll (Pair* points, int maxPoints) noexcept
                 total[k] += x[k];
             }
 
+            totalFrames += 1.0;
+
             if (goniometerPhase == 0 && written < maxPoints)
                 points[written++] = { lo, ro };
 
             goniometerPhase = (goniometerPhase + 1) % goniometerStride;
         }
-
-        totalFrames += got;
     }
 
     return written;
@@ -184,6 +200,7 @@ void vxStereoMeter::reset() noexcept
     std::fill (std::begin (averaged), std::end (averaged), 0.0);
     std::fill (std::begin (total), std::end (total), 0.0);
     totalFrames = 0.0;
+    nonFiniteFrames = 0;
     referenceSeen = false;
     goniometerPhase = 0;
     droppedFrames.store (0, std::memory_order_relaxed);
@@ -191,36 +208,50 @@ void vxStereoMeter::reset() noexcept
 }
 
 //==============================================================================
-vxStereoFigures vxStereoMeter::figuresFrom (const double* sums, double count, bool hasReference)
+vxStereoFigures vxStereoMeter::figuresFrom (const double* sums, double count, bool hasReference, long long nonFinite)
 {
     vxStereoFigures f;
     const double ll = sums[sumLL], rr = sums[sumRR], lr = sums[sumLR];
     const double n = count > 0.0 ? count : 1.0;
+    const double floorMeanSquare = std::pow (10.0, floorDb / 10.0);
 
-    f.correlation = (ll > 0.0 && rr > 0.0) ? (float) std::clamp (lr / std::sqrt (ll * rr), -1.0, 1.0) : 0.0f;
+    f.nonFiniteFrames = nonFinite;
+    f.leftHasSignal = ll / n > floorMeanSquare;
+    f.rightHasSignal = rr / n > floorMeanSquare;
+    f.correlation = f.hasCorrelation() ? (float) std::clamp (lr / std::sqrt (ll * rr), -1.0, 1.0) : 0.0f;
 
     // ((L + R) / 2)^2 = (LL + 2 LR + RR) / 4, and the side's with -2 LR.
     f.midDb = (float) levelDb ((ll + 2.0 * lr + rr) / (4.0 * n));
     f.sideDb = (float) levelDb ((ll - 2.0 * lr + rr) / (4.0 * n));
 
-    if (! hasReference)
+    // Against the input's mono sum; when that is silent, a change that is
+    // silent too leaves nothing to compare.
+    const bool referenceSilent = ! (sums[sumRef] / n > floorMeanSquare);
+
+    if (! hasReference || (referenceSilent && ! (sums[sumDD] / n > floorMeanSquare)))
         f.monoSumChangeDb = std::numeric_limits<float>::quiet_NaN();
     else if (sums[sumRef] > 0.0)
         f.monoSumChangeDb = (float) levelDb (sums[sumDD] / sums[sumRef]);
     else
-        f.monoSumChangeDb = sums[sumDD] > 0.0 ? -floorDb : floorDb;
+        f.monoSumChangeDb = -floorDb;
 
-    // Band balance, clamped to +-90 dB; a band silent on both sides is balanced.
+    // Band balance, clamped to +-90 dB, in the bands that hold a signal of
+    // their own (left plus right through the steeper crossovers, against
+    // the whole signal's left plus right).
+    const double presence = std::pow (10.0, bandPresenceDb / 10.0);
+
     for (int b = 0; b < 3; ++b)
     {
+        const double alone = sums[sumLowPresent + b];
+        f.bandHasSignal[b] = alone > presence * (ll + rr) && alone / (2.0 * n) > floorMeanSquare;
+
+        if (! f.bandHasSignal[b])
+            continue;
+
         const double left = sums[sumLowL + 2 * b], right = sums[sumLowR + 2 * b];
         constexpr double silent = 1.0e-30;
-
-        if (left <= silent && right <= silent)
-            f.bandBalanceDb[b] = 0.0f;
-        else
-            f.bandBalanceDb[b] = (float) std::clamp (10.0 * std::log10 (std::max (left, silent) / std::max (right, silent)),
-                                                     (double) floorDb, (double) -floorDb);
+        f.bandBalanceDb[b] = (float) std::clamp (10.0 * std::log10 (std::max (left, silent) / std::max (right, silent)),
+                                                 (double) floorDb, (double) -floorDb);
     }
 
     return f;
@@ -228,10 +259,10 @@ vxStereoFigures vxStereoMeter::figuresFrom (const double* sums, double count, bo
 
 vxStereoFigures vxStereoMeter::figures() const noexcept
 {
-    return figuresFrom (averaged, 1.0, referenceSeen);
+    return figuresFrom (averaged, 1.0, referenceSeen, nonFiniteFrames);
 }
 
 vxStereoFigures vxStereoMeter::wholeStream() const noexcept
 {
-    return figuresFrom (total, totalFrames, referenceSeen);
+    return figuresFrom (total, totalFrames, referenceSeen, nonFiniteFrames);
 }

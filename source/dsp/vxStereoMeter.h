@@ -5,14 +5,25 @@
 #include <atomic>
 
 /** What the stereo meter reports. Levels are mean squares in dB relative to a
-    full-scale 1.0 (a full-scale sine reads -3.01 dB); silence reads floorDb. */
+    full-scale 1.0 (a full-scale sine reads -3.01 dB); silence reads floorDb.
+    A figure that has nothing to measure says so through the flags: the
+    numbers it would have are 0 (or NaN for the mono-sum change). */
 struct vxStereoFigures
 {
-    float correlation = 0.0f;       // -1..+1 (0 for silence)
+    float correlation = 0.0f;       // -1..+1; 0 unless both sides have a signal
     float midDb = 0.0f;             // level of (L + R) / 2
     float sideDb = 0.0f;            // level of (L - R) / 2
-    float monoSumChangeDb = 0.0f;   // see vxStereoMeter; NaN when no input was given
-    float bandBalanceDb[3] {};      // L level - R level below 150 Hz, 150 Hz..2 kHz, above 2 kHz
+    float monoSumChangeDb = 0.0f;   // see vxStereoMeter; NaN when no input was given, or when
+                                    // the input's mono sum and the change are both silent
+    float bandBalanceDb[3] {};      // L level - R level below 150 Hz, 150 Hz..2 kHz, above 2 kHz;
+                                    // 0 in a band without a signal of its own
+    bool leftHasSignal = false;     // the side's level is above floorDb
+    bool rightHasSignal = false;
+    bool bandHasSignal[3] {};       // the band holds a signal of its own (see vxStereoMeter)
+    long long nonFiniteFrames = 0;  // frames left out because a sample was NaN or infinite
+
+    bool isSilent() const noexcept       { return ! leftHasSignal && ! rightHasSignal; }
+    bool hasCorrelation() const noexcept { return leftHasSignal && rightHasSignal; }
 };
 
 /**
@@ -39,11 +50,22 @@ struct vxStereoFigures
     mean squares or products with a time constant of integrationSeconds (the
     usual correlation-meter ballistics); wholeStream() gives the same figures
     over every frame polled since construction or reset().
+
+    Nothing to measure: a side has no signal at or below floorDb, and the
+    correlation needs both. A band has a signal of its own when its level,
+    measured again through crossovers of twice the order (eighth: a tone an
+    octave outside the band is 40 dB down or more there, against 20 dB in
+    the fourth-order band filters), is within bandPresenceDb of the whole
+    signal's and above floorDb; otherwise its balance would only repeat the
+    balance of the neighbouring band that leaks into it. A frame with a
+    sample that is not finite (NaN, infinity) is counted and left out, so
+    that it cannot stop the filters for good.
 */
 class vxStereoMeter
 {
 public:
     static constexpr float floorDb = -90.0f;           // the lowest level and mono-sum change reported
+    static constexpr float bandPresenceDb = -40.0f;    // a band this far below the whole signal holds nothing
     static constexpr double integrationSeconds = 0.3;
     static constexpr int ringFrames = 8192;            // frames the ring holds between polls (186 ms at 44.1 kHz)
     static constexpr int goniometerStride = 4;         // one goniometer point per this many frames
@@ -107,10 +129,12 @@ public:
 private:
     // What the reader sums per frame: the output's products LL, RR, LR, the
     // bands' squares (low, mid, high; left then right), the mono-sum
-    // difference squared and its reference (see vxMeasure).
-    enum { sumLL, sumRR, sumLR, sumLowL, sumLowR, sumMidL, sumMidR, sumHighL, sumHighR, sumDD, sumRef, numSums };
+    // difference squared and its reference (see vxMeasure), and the bands'
+    // squares through the steeper crossovers (left plus right).
+    enum { sumLL, sumRR, sumLR, sumLowL, sumLowR, sumMidL, sumMidR, sumHighL, sumHighR, sumDD, sumRef,
+           sumLowPresent, sumMidPresent, sumHighPresent, numSums };
 
-    static vxStereoFigures figuresFrom (const double* sums, double count, bool hasReference);
+    static vxStereoFigures figuresFrom (const double* sums, double count, bool hasReference, long long nonFinite);
     void designFilters (double rate) noexcept;
 
     // Producer side
@@ -141,9 +165,11 @@ private:
     double filterRate = 0.0;
     double averagingWeight = 0.0;                   // 1 - e^(-1 / (integrationSeconds * rate))
     Biquad lowPass[2][2], midHigh[2][2], midLow[2][2], highPass[2][2];   // [channel][section]
+    Biquad lowMore[2][2], midHighMore[2][2], midLowMore[2][2], highMore[2][2];  // the same again, after them
     double averaged[numSums] {};
     double total[numSums] {};
     double totalFrames = 0.0;
+    long long nonFiniteFrames = 0;
     bool referenceSeen = false;
     int goniometerPhase = 0;
     float scratch[3][512] {};

@@ -130,7 +130,8 @@ void VXAnalysisView::refresh()
     const bool nowSignal = std::max (now.midDb, now.sideDb) > noSignalDb;
     const auto moved = [] (float a, float b, float step) { return ! (std::abs (a - b) < step); };
 
-    if (nowSignal != signal || moved (now.correlation, figures.correlation, 0.002f))
+    if (nowSignal != signal || moved (now.correlation, figures.correlation, 0.002f)
+        || correlationText (now, nowSignal) != correlationText (figures, signal))
         repaint (dirty (correlationArea()));
 
     if (nowSignal != signal || monoSumText (now, nowSignal) != monoSumText (figures, signal))
@@ -139,7 +140,8 @@ void VXAnalysisView::refresh()
     bool balanceMoved = nowSignal != signal;
 
     for (int band = 0; band < 3; ++band)
-        balanceMoved = balanceMoved || moved (now.bandBalanceDb[band], figures.bandBalanceDb[band], 0.02f);
+        balanceMoved = balanceMoved || moved (now.bandBalanceDb[band], figures.bandBalanceDb[band], 0.02f)
+                    || now.bandHasSignal[band] != figures.bandHasSignal[band];
 
     if (balanceMoved)
         repaint (dirty (balanceArea()));
@@ -234,6 +236,33 @@ juce::String VXAnalysisView::monoSumText (const vxStereoFigures& f, bool hasSign
         return minus ("< " + juce::String ((int) vxStereoMeter::floorDb) + " dB");
 
     return minus (juce::String (f.monoSumChangeDb, 1) + " dB");
+}
+
+juce::String VXAnalysisView::correlationText (const vxStereoFigures& f, bool hasSignal)
+{
+    if (! hasSignal)
+        return dash;
+
+    if (! f.hasCorrelation())
+        return f.leftHasSignal ? "L only" : "R only";
+
+    return signedText (f.correlation, 2);
+}
+
+juce::String VXAnalysisView::balanceText (const vxStereoFigures& f, int band, bool hasSignal)
+{
+    if (! hasSignal)
+        return dash;
+
+    if (! f.bandHasSignal[band])
+        return "no signal";
+
+    const float db = f.bandBalanceDb[band];
+
+    if (std::abs (db) >= -vxStereoMeter::floorDb)
+        return db > 0.0f ? "L only" : "R only";
+
+    return std::abs (db) < 0.05f ? juce::String ("0.0") : (db > 0.0f ? "L " : "R ") + juce::String (std::abs (db), 1);
 }
 
 juce::String VXAnalysisView::monoSumState (const vxStereoFigures& f, bool hasSignal)
@@ -353,16 +382,24 @@ void VXAnalysisView::paintCorrelation (juce::Graphics& g, juce::Rectangle<float>
 {
     drawTitle (g, area, "CORRELATION");
 
+    const bool measured = signal && figures.hasCorrelation();
     g.setFont (VXBarLook::labelFont (12.0f, true));
-    g.setColour (signal ? slate : slate.withAlpha (0.5f));
-    g.drawText (signal ? signedText (figures.correlation, 2) : dash, area.withHeight (12.0f), juce::Justification::centredRight, false);
+    g.setColour (measured ? slate : slate.withAlpha (0.5f));
+    g.drawText (correlationText (figures, signal), area.withHeight (12.0f), juce::Justification::centredRight, false);
 
     const auto track = juce::Rectangle<float> (area.getX() + 6.0f, area.getY() + 17.0f, area.getWidth() - 12.0f, 12.0f);
     drawTrack (g, track);
 
     const auto xFor = [track] (float c) { return track.getX() + 2.0f + (track.getWidth() - 4.0f) * 0.5f * (1.0f + c); };
 
-    if (signal)
+    if (signal && ! measured)
+    {
+        g.setFont (smallFont());
+        g.setColour (slate.withAlpha (0.6f));
+        g.drawText (juce::String (figures.leftHasSignal ? "right" : "left") + " side silent", track, juce::Justification::centred, false);
+    }
+
+    if (measured)
     {
         const float c = juce::jlimit (-1.0f, 1.0f, figures.correlation);
         const float from = std::min (xFor (0.0f), xFor (c)), to = std::max (xFor (0.0f), xFor (c));
@@ -434,12 +471,17 @@ void VXAnalysisView::paintBalance (juce::Graphics& g, juce::Rectangle<float> are
         g.drawText (names[band], row.withWidth (labelWidth - 4.0f), juce::Justification::centredLeft, false);
 
         drawTrack (g, track);
-        g.setColour (slate.withAlpha (0.4f));
-        g.fillRect (centre - 0.5f, track.getY() + 1.0f, 1.0f, track.getHeight() - 2.0f);
-
         const float db = figures.bandBalanceDb[band];
+        const bool measured = signal && figures.bandHasSignal[band];
 
-        if (signal && std::isfinite (db))
+        // The centre mark, except under the words of a band without a signal.
+        if (measured || ! signal)
+        {
+            g.setColour (slate.withAlpha (0.4f));
+            g.fillRect (centre - 0.5f, track.getY() + 1.0f, 1.0f, track.getHeight() - 2.0f);
+        }
+
+        if (measured && std::isfinite (db))
         {
             // Left louder (positive) extends towards L.
             const float half = barWidth * 0.5f - 2.0f;
@@ -449,14 +491,19 @@ void VXAnalysisView::paintBalance (juce::Graphics& g, juce::Rectangle<float> are
             g.fillRect (juce::Rectangle<float> (from, track.getY() + 3.0f, to - from, track.getHeight() - 6.0f));
         }
 
-        juce::String value = dash;
-
-        if (signal && std::isfinite (db))
-            value = std::abs (db) < 0.05f ? juce::String ("0.0") : (db > 0.0f ? "L " : "R ") + juce::String (std::abs (db), 1);
-
         g.setFont (smallFont());
-        g.setColour (slate);
-        g.drawText (value, row.withTrimmedLeft (area.getWidth() - valueWidth + 4.0f), juce::Justification::centredRight, false);
+
+        // A band with nothing of its own says so in its track; the figure
+        // would only repeat the neighbouring band's.
+        if (signal && ! measured)
+        {
+            g.setColour (slate.withAlpha (0.6f));
+            g.drawText (balanceText (figures, band, signal) + " in this band", track, juce::Justification::centred, false);
+        }
+
+        g.setColour (measured ? slate : slate.withAlpha (0.5f));
+        g.drawText (measured ? balanceText (figures, band, signal) : dash, row.withTrimmedLeft (area.getWidth() - valueWidth + 4.0f),
+                    juce::Justification::centredRight, false);
     }
 }
 

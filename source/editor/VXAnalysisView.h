@@ -14,10 +14,11 @@
     - a goniometer of the output (mid up, side across, left channel at the
       upper left), its radius on a 40 dB log scale so that quiet and loud
       material both fill it, with a short afterglow;
-    - the correlation of the output, -1 to +1;
+    - the correlation of the output, -1 to +1 (none while a side is silent);
     - the mono-sum change (how much the mono sum of the output differs from
       the mono sum of the input, in dB) and whether that is mono-safe;
-    - the left-right balance of the output in three bands;
+    - the left-right balance of the output in three bands ("no signal" in a
+      band that holds nothing of its own);
     - the gain curves the last block applied to the left and the right
       channel, in dB over a log frequency axis: the engine's own per-bin
       gains, so the view moves with sweep and morph exactly as the sound.
@@ -75,6 +76,17 @@ public:
     /** The state in plain words: "mono-safe" at the floor, "mono sum
         changes" above it, "no signal" without one. */
     static juce::String monoSumState (const vxStereoFigures&, bool hasSignal);
+
+    /** The correlation readout: "—" with no signal, "L only" or "R only"
+        when the other side is silent (no correlation to measure), else the
+        figure with two decimals. */
+    static juce::String correlationText (const vxStereoFigures&, bool hasSignal);
+
+    /** A band's balance readout: "—" with no signal at all, "no signal"
+        in a band that holds nothing of its own, "L only" or "R only" when
+        the other side has nothing in it, else the louder side and the
+        difference ("L 3.5", "R 0.4", "0.0"). */
+    static juce::String balanceText (const vxStereoFigures&, int band, bool hasSignal);
 
     /** The smallest of 1, 3, 6, 12, 24 dB that holds the curves' largest
         deviation from 0 dB (24 when it is larger). */

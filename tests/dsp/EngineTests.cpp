@@ -147,6 +147,38 @@ TEST_F (Engine, SweepStepsOneBinEveryPeriodPlusOneBlocksThroughFftSizePlusOnePos
     EXPECT_EQ (engine.getSweepPosition(), 0);
 }
 
+TEST_F (Engine, EachSweepStepMovesThePatternDownOneBin)
+{
+    // What the user hears: after a step, the gain of every bin is the gain
+    // the bin above had before it. One bin is rate / fftSize: 43.07 Hz at
+    // 44.1 kHz, 46.88 Hz at 48 kHz.
+    for (float rate : { 44100.0f, 48000.0f })
+    {
+        vxEffect::setSampleRate (rate);
+        vxRoraza engine (N, B);
+        engine.setImageDepth (1.0f);
+        engine.createShape (10.0f);
+        engine.setSweep (2000.0f);
+
+        std::vector<float> before (N / 2 + 1), after (N / 2 + 1), right (N / 2 + 1);
+
+        for (int steps = 0; steps < 3; ++steps)
+        {
+            const int position = engine.getSweepPosition();
+            engine.getGainCurves (before.data(), right.data(), N / 2 + 1);
+
+            while (engine.getSweepPosition() == position)
+                step (engine);
+
+            ASSERT_EQ (engine.getSweepPosition(), position + 1);
+            engine.getGainCurves (after.data(), right.data(), N / 2 + 1);
+
+            for (int k = 0; k < N / 2; ++k)
+                ASSERT_EQ (after[(size_t) k], before[(size_t) k + 1]) << "rate " << rate << ", step " << steps << ", bin " << k;
+        }
+    }
+}
+
 TEST_F (Engine, MorphOscillatorBouncesBetweenItsEnds)
 {
     vxRoraza engine (N, B);

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -190,6 +191,112 @@ TEST (StereoMeter, BandBalanceReadsAKnownTiltPerBand)
             EXPECT_NEAR (meter.wholeStream().bandBalanceDb[b], tilt[b], 0.5) << "band " << b << ", whole stream";
         }
     }
+}
+
+// What has nothing to measure says so: a silent side leaves no correlation, a
+// band that only catches the skirt of a neighbour's tone has no signal of
+// its own (an 80 Hz tone leaks into the 150 Hz - 2 kHz band at -22 dB through
+// the fourth-order crossover and would show its balance there), and a
+// silent input and output leave no mono-sum change. Both the averaged and
+// the whole-stream figures.
+TEST (StereoMeter, FiguresWithNothingToMeasureSaySo)
+{
+    const size_t length = 2 * (size_t) rate;
+    const std::vector<float> silence (length, 0.0f);
+    const auto tone = [length] (double hz) { return sine (length, hz, 0.5); };
+    const auto noise = vxtest::noise (length, 4u);
+
+    struct Row
+    {
+        std::string what;
+        std::vector<float> left, right;
+        bool leftSignal, rightSignal;
+        bool bands[3];
+        double lowBalance;    // checked where the low band has a signal
+    };
+
+    const Row rows[] = {
+        { "silence",                  silence, silence,                      false, false, { false, false, false }, 0.0 },
+        { "80 Hz, left 6 dB louder",  tone (80.0), scaled (tone (80.0), 0.5f), true, true, { true, false, false }, 6.02 },
+        { "1 kHz, both",              tone (1000.0), tone (1000.0),          true,  true,  { false, true, false }, 0.0 },
+        { "7 kHz, right only",        silence, tone (7000.0),                false, true,  { false, false, true }, 0.0 },
+        { "60 Hz, left only",         tone (60.0), silence,                  true,  false, { true, false, false }, 90.0 },
+        { "noise",                    noise, scaled (noise, 0.9f),           true,  true,  { true, true, true }, 0.92 },
+        { "far below the floor",      scaled (noise, 1.0e-5f), scaled (noise, 1.0e-5f), false, false, { false, false, false }, 0.0 },
+    };
+
+    for (const auto& row : rows)
+    {
+        vxStereoMeter meter;
+        meter.setSampleRate (rate);
+        feed (meter, row.left, row.right, row.left.data(), row.right.data());
+
+        for (const auto& [which, f] : { std::pair { "averaged", meter.figures() }, std::pair { "whole stream", meter.wholeStream() } })
+        {
+            SCOPED_TRACE (row.what + ", " + which);
+            EXPECT_EQ (f.leftHasSignal, row.leftSignal);
+            EXPECT_EQ (f.rightHasSignal, row.rightSignal);
+            EXPECT_EQ (f.isSilent(), ! row.leftSignal && ! row.rightSignal);
+            EXPECT_EQ (f.hasCorrelation(), row.leftSignal && row.rightSignal);
+
+            for (int b = 0; b < 3; ++b)
+            {
+                EXPECT_EQ (f.bandHasSignal[b], row.bands[b]) << "band " << b;
+
+                if (! row.bands[b])
+                {
+                    EXPECT_EQ (f.bandBalanceDb[b], 0.0f) << "band " << b;
+                }
+            }
+
+            if (row.bands[0])
+            {
+                EXPECT_NEAR (f.bandBalanceDb[0], row.lowBalance, 0.1);
+            }
+
+            // Output = input: the mono sum is kept, unless there is nothing.
+            if (f.isSilent())
+            {
+                EXPECT_TRUE (std::isnan (f.monoSumChangeDb));
+            }
+            else
+            {
+                EXPECT_EQ (f.monoSumChangeDb, vxStereoMeter::floorDb);
+            }
+        }
+    }
+}
+
+// A frame holding a NaN or an infinity is counted and left out: the figures
+// are those of the other frames, and the filters go on working after it (a
+// NaN inside a recursion would stay there for good).
+TEST (StereoMeter, NonFiniteFramesAreCountedAndLeftOut)
+{
+    const size_t length = 2 * (size_t) rate;
+    auto left = sine (length, 700.0, 0.5), right = scaled (left, 0.5f);
+    const auto cleanLeft = left, cleanRight = right;
+
+    const size_t bad[] = { 10, 1000, 44100, 50000 };
+    left[bad[0]] = std::numeric_limits<float>::quiet_NaN();
+    right[bad[1]] = std::numeric_limits<float>::infinity();
+    left[bad[2]] = -std::numeric_limits<float>::infinity();
+    left[bad[3]] = right[bad[3]] = std::numeric_limits<float>::quiet_NaN();
+
+    vxStereoMeter meter, clean;
+    meter.setSampleRate (rate);
+    clean.setSampleRate (rate);
+    feed (meter, left, right);
+    feed (clean, cleanLeft, cleanRight);
+
+    const auto f = meter.wholeStream(), g = clean.wholeStream();
+    EXPECT_EQ (f.nonFiniteFrames, (long long) std::size (bad));
+    EXPECT_EQ (g.nonFiniteFrames, 0);
+    EXPECT_NEAR (f.correlation, 1.0, 1.0e-6);
+    EXPECT_NEAR (f.midDb, g.midDb, 0.01);
+    EXPECT_NEAR (f.sideDb, g.sideDb, 0.01);
+    EXPECT_TRUE (f.bandHasSignal[1]);
+    EXPECT_NEAR (f.bandBalanceDb[1], 6.02, 0.05);
+    EXPECT_NEAR (meter.figures().bandBalanceDb[1], 6.02, 0.05) << "the averages recover";
 }
 
 // The goniometer stream: every goniometerStride-th pair, oldest first; what

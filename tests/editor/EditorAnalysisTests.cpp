@@ -215,6 +215,63 @@ TEST (EditorAnalysis, MonoSumReadoutInPlainWords)
     }
 }
 
+TEST (EditorAnalysis, WhatHasNothingToMeasureSaysSo)
+{
+    // Signals through the plug-in with the effect off (the output is the
+    // input) and the view's readouts after a second: a silent side leaves no
+    // correlation, and a band that only catches a neighbour's skirt shows no
+    // balance of its own.
+    struct Row
+    {
+        const char* what;
+        double hz, leftLevel, rightLevel;
+        const char* correlation;
+        const char* bands[3];
+    };
+
+    const Row rows[] = {
+        { "80 Hz, left 6 dB up",  80.0,   0.4, 0.2, "+1.00",  { "L 6.0", "no signal", "no signal" } },
+        { "1 kHz, left only",     1000.0, 0.4, 0.0, "L only", { "no signal", "L only", "no signal" } },
+        { "5 kHz, right only",    5000.0, 0.0, 0.3, "R only", { "no signal", "no signal", "R only" } },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.what);
+        Session s;
+        auto& editor = s.open();
+        editor.showAnalysis (true);
+        auto& view = editor.getAnalysisView();
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+
+        for (int call = 0; call < 90; ++call)
+        {
+            for (int i = 0; i < 512; ++i)
+            {
+                const double v = std::sin (2.0 * 3.14159265358979 * row.hz * (call * 512 + i) / 44100.0);
+                buffer.setSample (0, i, (float) (row.leftLevel * v));
+                buffer.setSample (1, i, (float) (row.rightLevel * v));
+            }
+
+            s.processor->processBlock (buffer, midi);
+
+            if (call % 8 == 7)
+                view.refresh();
+        }
+
+        view.refresh();
+        ASSERT_TRUE (view.hasSignal());
+        EXPECT_EQ (VXAnalysisView::correlationText (view.shownFigures(), true), juce::String::fromUTF8 (row.correlation).replace ("-", "\xe2\x88\x92"));
+
+        for (int band = 0; band < 3; ++band)
+            EXPECT_EQ (VXAnalysisView::balanceText (view.shownFigures(), band, true), row.bands[band]) << "band " << band;
+    }
+
+    EXPECT_EQ (VXAnalysisView::correlationText ({}, false), juce::String::fromUTF8 ("\xe2\x80\x94"));
+    EXPECT_EQ (VXAnalysisView::balanceText ({}, 0, false), juce::String::fromUTF8 ("\xe2\x80\x94"));
+}
+
 TEST (EditorAnalysis, RepaintsOnlyThePartsThatChanged)
 {
     // The view repaints a part when its figure moved; a still program's

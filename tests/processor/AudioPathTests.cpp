@@ -362,6 +362,91 @@ TEST (AudioPath, LoudInputThenSilenceDecaysToExactZero)
     }
 }
 
+TEST (AudioPath, ANonFiniteInputSampleFromTheHostIsGoneWithinTwoBlocks)
+{
+    // A host's NaN or infinity enters as 0: the output is the output of the
+    // same input with 0 in its place, bit for bit, running or bypassed, on
+    // either channel. A finite sample too loud for the engine's FFT (it
+    // overflows to infinity inside the frame) can make non-finite output:
+    // it leaves with its frame, within two blocks of the first such sample.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+
+    struct Case { const char* what; float value; int channel; float onOff; int hostBuffer; bool zeroed; };
+    const Case cases[] = {
+        { "NaN, left",                    nan,       0, 1.0f, 441,  true },
+        { "NaN, right, bypassed",         nan,       1, 0.0f, 441,  true },
+        { "+infinity, right",             inf,       1, 1.0f, 64,   true },
+        { "-infinity, left",              -inf,      0, 1.0f, 4096, true },
+        { "NaN, both, in a 1-sample call", nan,      2, 1.0f, 1,    true },
+        { "3.4e38, left",                 3.4e38f,   0, 1.0f, 441,  false },
+    };
+
+    const size_t at = 5000, length = 512 * 24;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto in = noiseStereo (length, 31u);
+        auto zeroed = in;
+
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            if (c.channel == channel || c.channel == 2)
+            {
+                (channel == 0 ? in.left : in.right)[at] = c.value;
+                (channel == 0 ? zeroed.left : zeroed.right)[at] = 0.0f;
+            }
+        }
+
+        std::unique_ptr<VXPluginAudioProcessor> p[2] = { makeProcessor(), makeProcessor() };
+
+        for (auto& processor : p)
+        {
+            set (*processor, vxparams::onOff, c.onOff);
+            set (*processor, vxparams::imageDepth, 1.0f);
+            set (*processor, vxparams::strongOnOff, 1.0f);
+            set (*processor, vxparams::sweep, 1.0f);
+        }
+
+        const auto out = stream (*p[0], in, c.hostBuffer);
+        const auto expected = stream (*p[1], zeroed, c.hostBuffer);
+        size_t firstBad = length, lastBad = 0;
+
+        for (size_t i = 0; i < length; ++i)
+        {
+            if (! std::isfinite (out.left[i]) || ! std::isfinite (out.right[i]))
+            {
+                firstBad = std::min (firstBad, i);
+                lastBad = i;
+            }
+        }
+
+        if (c.zeroed)
+        {
+            EXPECT_EQ (firstBad, length) << "no non-finite output at all";
+            EXPECT_EQ (out.left, expected.left);
+            EXPECT_EQ (out.right, expected.right);
+            continue;
+        }
+
+        // The loud sample leaves the engine's frames two blocks after the
+        // block it came in with; from there on nothing of it is left.
+        const size_t gone = nextBlockBoundary (at + 1) + 1024 + 1024;
+
+        if (firstBad < length)
+        {
+            EXPECT_LT (lastBad, firstBad + 1024) << "within two blocks";
+        }
+
+        for (size_t i = gone; i < length; ++i)
+        {
+            ASSERT_EQ (out.left[i], expected.left[i]) << "sample " << i;
+            ASSERT_EQ (out.right[i], expected.right[i]) << "sample " << i;
+        }
+    }
+}
+
 TEST (AudioPath, ProcessBlockGivesWhatEachSamplePairGivesAlone)
 {
     // processBlock works on runs of samples up to each block boundary; a twin

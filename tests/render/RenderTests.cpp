@@ -8,8 +8,15 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
+#include <limits>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <tuple>
+#include <unistd.h>
 
 namespace
 {
@@ -148,6 +155,31 @@ namespace
     };
 }
 
+namespace
+{
+    /** A mono WAV at 48 kHz with the given format tag and sample size, its
+        data `frames` samples of zeros, written byte by byte. */
+    void writeRawWav (const juce::File& file, int formatTag, int bits, int frames)
+    {
+        juce::MemoryOutputStream out;
+        const int bytesPerFrame = bits / 8, dataBytes = frames * bytesPerFrame;
+        out.write ("RIFF", 4);
+        out.writeInt (4 + 8 + 16 + 8 + dataBytes);
+        out.write ("WAVEfmt ", 8);
+        out.writeInt (16);
+        out.writeShort ((short) formatTag);
+        out.writeShort (1);
+        out.writeInt (48000);
+        out.writeInt (48000 * bytesPerFrame);
+        out.writeShort ((short) bytesPerFrame);
+        out.writeShort ((short) bits);
+        out.write ("data", 4);
+        out.writeInt (dataBytes);
+        out.writeRepeatedByte (0, (size_t) dataBytes);
+        file.replaceWithData (out.getData(), out.getDataSize());
+    }
+}
+
 TEST (Renderer, CommandLinesAndTheirErrors)
 {
     Fixture f;
@@ -156,8 +188,12 @@ TEST (Renderer, CommandLinesAndTheirErrors)
     ASSERT_TRUE (f.folder.getChildFile ("dir.wav").createDirectory());
     const auto stereo = f.stereo.getFullPathName();
     const auto batch = f.path ("batch");
+    writeRawWav (f.folder.getChildFile ("double.wav"), 3, 64, 100);
+    writeRawWav (f.folder.getChildFile ("adpcm.wav"), 2, 4 * 8, 100);
+    ASSERT_TRUE (f.folder.getChildFile ("in-batch").createDirectory());
+    ASSERT_TRUE (f.stereo.copyFileTo (f.folder.getChildFile ("in-batch/stereo.aiff")));
 
-    struct Case { juce::StringArray args; int exitCode; const char* message; const char* output; };
+    struct Case { juce::StringArray args; int exitCode; juce::String message; const char* output; };
     const Case cases[] = {
         { { "--help" },                                                        0, "usage: vx-zavazi-render", nullptr },
         { { "--list-parameters" },                                             0, "Image Depth", nullptr },
@@ -232,11 +268,33 @@ TEST (Renderer, CommandLinesAndTheirErrors)
         { { "--out-dir", batch, stereo, f.path ("other/stereo.wav") },         2, "two inputs would be written to", "batch" },
         { { stereo, f.path ("s.wav"), "--format", "flac" },                    2, "--format goes with --out-dir", "s.wav" },
         { { stereo, f.path ("t.wav"), f.mono.getFullPathName() },              2, "too many file names (use --out-dir DIR", "t.wav" },
+
+        // No file the command reads is written, --analyze included: with two
+        // files it renders into the second, and refuses one that exists.
+        { { "--analyze", stereo, f.mono.getFullPathName() },                   2, "mono.wav exists: with --analyze the second file is the render's output", nullptr },
+        { { stereo, f.mono.getFullPathName(), "--analyze-json", f.path ("r0.json") }, 2, "mono.wav exists: with --analyze", "r0.json" },
+        { { stereo, f.path ("r1.wav"), "--save-preset", stereo },              2, "--save-preset must not write to " + stereo + ", a file this command reads", "r1.wav" },
+        { { stereo, f.path ("r2.wav"), "--preset", corrupt.getFullPathName(), "--save-preset", corrupt.getFullPathName() },
+                                                                               2, "--save-preset must not write to", "r2.wav" },
+        { { stereo, corrupt.getFullPathName(), "--bank", corrupt.getFullPathName() }, 2, "the output must not be " + corrupt.getFullPathName(), nullptr },
+        { { stereo, f.path ("r3.wav"), "--plot", f.path ("r3.png"), "--save-preset", f.path ("r3.png") }, 2, "--save-preset must not write to", "r3.png" },
+        { { "--analyze", stereo, "--analyze-json", stereo },                   2, "--analyze-json must not write to", nullptr },
+        { { "--out-dir", batch, "--save-preset", stereo, stereo },             2, "--save-preset must not write to", "batch" },
+        { { "--out-dir", f.path ("in-batch"), "--format", "aiff", stereo, f.path ("in-batch/stereo.aiff") },
+                                                                               2, "two inputs would be written to", nullptr },
+
+        // Sample formats the renderer cannot read or write are named.
+        { { f.path ("double.wav"), f.path ("u1.wav") },                        1, "double.wav: 64-bit float WAV is not supported; use 32-bit float", "u1.wav" },
+        { { "--analyze", f.path ("double.wav") },                              1, "64-bit float WAV is not supported; use 32-bit float", nullptr },
+        { { f.path ("adpcm.wav"), f.path ("u2.wav") },                         1, "a compressed WAV (format 0x0002) is not supported", "u2.wav" },
+        { { stereo, f.path ("u3.wav"), "--bits", "20" },                       2, "--bits takes 16, 24 or 32 (float), not \"20\"", "u3.wav" },
+        { { stereo, f.path ("u4.aiff"), "--bits", "32" },                      2, "its format takes 16 or 24 bits (32-bit float needs a .wav output)", "u4.aiff" },
+        { { stereo, f.path ("u5.wav"), "--plot-fit" },                         2, "--plot-fit goes with --plot", "u5.wav" },
     };
 
     juce::StringArray inputsBefore;
 
-    for (const auto& input : { f.stereo, f.mono, f.quad, f.text, corrupt })
+    for (const auto& input : { f.stereo, f.mono, f.quad, f.text, corrupt, f.folder.getChildFile ("in-batch/stereo.aiff") })
         inputsBefore.add (input.loadFileAsString());
 
     for (const auto& c : cases)
@@ -259,7 +317,7 @@ TEST (Renderer, CommandLinesAndTheirErrors)
 
     juce::StringArray inputsAfter;
 
-    for (const auto& input : { f.stereo, f.mono, f.quad, f.text, corrupt })
+    for (const auto& input : { f.stereo, f.mono, f.quad, f.text, corrupt, f.folder.getChildFile ("in-batch/stereo.aiff") })
         inputsAfter.add (input.loadFileAsString());
 
     EXPECT_EQ (inputsAfter, inputsBefore) << "the inputs are never touched";
@@ -889,7 +947,7 @@ TEST (RenderPlot, CorrelationOverTimeOfKnownPairs)
         { "mono",         [] (float l) { return l; },        1.0f, 0.0f },
         { "anti-phase",   [] (float l) { return -l; },      -1.0f, 0.0f },
         { "half as loud", [] (float l) { return 0.5f * l; }, 1.0f, 1.0e-6f },
-        { "right silent", [] (float) { return 0.0f; },       0.0f, 0.0f },
+        { "right silent", [] (float) { return 0.0f; },       std::numeric_limits<float>::quiet_NaN(), 0.0f },   // no correlation: no value
     };
 
     constexpr double rate = 48000.0;
@@ -913,7 +971,16 @@ TEST (RenderPlot, CorrelationOverTimeOfKnownPairs)
         ASSERT_EQ (data.correlation.size(), 21u) << c.name;
 
         for (size_t w = 0; w < data.correlation.size(); ++w)
-            EXPECT_NEAR (data.correlation[w], c.expected, c.tolerance) << c.name << ", window " << w;
+        {
+            if (std::isnan (c.expected))
+            {
+                EXPECT_TRUE (std::isnan (data.correlation[w])) << c.name << ", window " << w;
+            }
+            else
+            {
+                EXPECT_NEAR (data.correlation[w], c.expected, c.tolerance) << c.name << ", window " << w;
+            }
+        }
     }
 
     // Sine and cosine over whole periods: uncorrelated; silence: no value.
@@ -1011,4 +1078,374 @@ TEST (Renderer, BatchWithAnalyzePrintsEachFilesTableAsASingleRenderDoes)
         ASSERT_TRUE (expected.startsWith ("stereo image of ")) << alone.output;
         EXPECT_TRUE (batch.output.contains (expected)) << input.getFileName() << "\nbatch:\n" << batch.output << "\nalone:\n" << expected;
     }
+}
+
+namespace
+{
+    /** The samples of a file beyond full scale, and the largest magnitude. */
+    std::pair<int, float> overFullScale (const juce::AudioBuffer<float>& b)
+    {
+        int over = 0;
+        float peak = 0.0f;
+
+        for (int ch = 0; ch < b.getNumChannels(); ++ch)
+            for (int i = 0; i < b.getNumSamples(); ++i)
+            {
+                over += std::abs (b.getSample (ch, i)) > 1.0f ? 1 : 0;
+                peak = std::max (peak, std::abs (b.getSample (ch, i)));
+            }
+
+        return { over, peak };
+    }
+
+    /** A FLAC file (16 bits, 48 kHz) of the buffer. */
+    void writeFlac (const juce::File& file, const juce::AudioBuffer<float>& buffer)
+    {
+        file.deleteFile(); // a file output stream appends to a file that is there
+        auto stream = std::make_unique<juce::FileOutputStream> (file);
+        std::unique_ptr<juce::AudioFormatWriter> writer (juce::FlacAudioFormat().createWriterFor (stream.get(), 48000.0,
+                                                             (unsigned) buffer.getNumChannels(), 16, {}, 0));
+        stream.release();
+        writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+    }
+}
+
+TEST (Renderer, IntegerOutputsThatClipAreReportedWithTheirCountAndPeak)
+{
+    // A 16-bit input peaking at -0.3 dBFS with Gain at +3 dB. The oracle: the
+    // same render as float (--bits 32), which keeps every sample, counted.
+    Fixture f;
+    auto signal = Fixture::read (f.stereo);
+    signal.applyGain (std::pow (10.0f, -0.3f / 20.0f) / signal.getMagnitude (0, signal.getNumSamples()));
+    const auto input = f.folder.getChildFile ("loud.wav");
+    Fixture::write (input, signal, 16);
+
+    const juce::StringArray settings { "--bank", VX_FACTORY_BANK_FILE, "--program", "2", "--set", "Gain=1" };
+    const auto asFloat = f.folder.getChildFile ("float.wav"), asInteger = f.folder.getChildFile ("integer.wav");
+    const auto floatRun = runRenderer (juce::StringArray { input.getFullPathName(), asFloat.getFullPathName(), "--bits", "32" } + settings);
+    const auto integerRun = runRenderer (juce::StringArray { input.getFullPathName(), asInteger.getFullPathName() } + settings);
+    ASSERT_EQ (floatRun.exitCode, 0) << floatRun.output;
+    ASSERT_EQ (integerRun.exitCode, 0) << integerRun.output;
+    EXPECT_EQ (floatRun.output, "") << "a float output clips nothing";
+
+    const auto [over, peak] = overFullScale (Fixture::read (asFloat));
+    ASSERT_GT (over, 0);
+    const auto peakText = "+" + juce::String (20.0 * std::log10 ((double) peak), 1) + " dBFS";
+    EXPECT_TRUE (integerRun.output.startsWith ("vx-zavazi-render: warning: " + asInteger.getFullPathName() + ": " + juce::String (over)
+                                               + " samples clipped (peak " + peakText + ", beyond the full scale of 16-bit samples);"
+                                               " a float output keeps them (--bits 32, WAV), or a Gain of "))
+        << integerRun.output << "expected " << over << " samples, peak " << peakText;
+    EXPECT_EQ (overFullScale (Fixture::read (asInteger)).first, 0) << "clipped, as said";
+
+    // The Gain the warning proposes leaves nothing to clip.
+    const auto proposed = integerRun.output.fromLastOccurrenceOf ("--set Gain=", false, false).upToFirstOccurrenceOf (")", false, false);
+    ASSERT_TRUE (proposed.containsOnly ("0123456789.")) << integerRun.output;
+    const auto quieter = runRenderer ({ input.getFullPathName(), f.path ("quieter.wav"), "--bank", VX_FACTORY_BANK_FILE,
+                                        "--program", "2", "--set", "Gain=" + proposed });
+    EXPECT_EQ (quieter.exitCode, 0);
+    EXPECT_EQ (quieter.output, "") << "Gain=" << proposed;
+
+    // A batch says the same on the file's line.
+    const auto batch = runRenderer (juce::StringArray { "--out-dir", f.path ("batch"), "--quiet", input.getFullPathName() } + settings);
+    EXPECT_TRUE (batch.output.contains ("; warning: " + f.folder.getChildFile ("batch/loud.wav").getFullPathName() + ": "
+                                        + juce::String (over) + " samples clipped")) << batch.output;
+}
+
+TEST (Renderer, NonFiniteInputSamplesAreRenderedAsZeroWithAWarning)
+{
+    // A float file with NaN and infinities renders as the same file with 0
+    // in their place, bit for bit, and says how many there were; its
+    // analysis never calls it mono-safe.
+    Fixture f;
+    auto signal = Fixture::read (f.stereo);
+    auto zeroed = signal;
+    const std::tuple<int, int, float> bad[] = { { 0, 100, std::numeric_limits<float>::quiet_NaN() },
+                                                { 1, 7000, std::numeric_limits<float>::infinity() },
+                                                { 0, 15000, -std::numeric_limits<float>::infinity() } };
+
+    for (const auto& [channel, at, value] : bad)
+    {
+        signal.setSample (channel, at, value);
+        zeroed.setSample (channel, at, 0.0f);
+    }
+
+    const auto input = f.folder.getChildFile ("bad.wav"), clean = f.folder.getChildFile ("clean.wav");
+    Fixture::write (input, signal, 32);
+    Fixture::write (clean, zeroed, 32);
+
+    const auto out = f.folder.getChildFile ("out.wav"), expected = f.folder.getChildFile ("expected.wav");
+    const juce::StringArray settings { "--bank", VX_FACTORY_BANK_FILE, "--program", "4", "--quiet" };
+    const auto result = runRenderer (juce::StringArray { input.getFullPathName(), out.getFullPathName(), "--analyze" } + settings);
+    const auto reference = runRenderer (juce::StringArray { clean.getFullPathName(), expected.getFullPathName() } + settings);
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    ASSERT_EQ (reference.exitCode, 0) << reference.output;
+
+    EXPECT_TRUE (result.output.startsWith ("vx-zavazi-render: warning: " + input.getFullPathName()
+                                           + " holds 3 samples that are not a number or infinite; rendered as 0\n")) << result.output;
+    EXPECT_TRUE (result.output.contains ("input samples not finite      3 (NaN or infinite), taken as 0")) << result.output;
+    EXPECT_FALSE (result.output.contains ("mono-safe")) << result.output;
+    EXPECT_EQ (out.loadFileAsString(), expected.loadFileAsString());
+
+    // Measured as it is: the same count, and never "silent", even where
+    // the rest of the file is.
+    auto nothingElse = zeroed;
+    nothingElse.clear();
+    nothingElse.setSample (0, 10, std::numeric_limits<float>::quiet_NaN());
+    const auto onlyBad = f.folder.getChildFile ("only-bad.wav");
+    Fixture::write (onlyBad, nothingElse, 32);
+    const auto measured = runRenderer ({ "--analyze", onlyBad.getFullPathName() });
+    ASSERT_EQ (measured.exitCode, 0) << measured.output;
+    EXPECT_TRUE (measured.output.contains (" holds 1 sample that is not a number or infinite; measured as 0")) << measured.output;
+    EXPECT_TRUE (measured.output.contains ("correlation                   no finite signal")) << measured.output;
+    EXPECT_FALSE (measured.output.contains ("silent")) << measured.output;
+}
+
+TEST (Renderer, TruncatedFlacIsDetectedLikeTruncatedWav)
+{
+    // A FLAC file cut part way renders (and measures) the frames it holds,
+    // as the intact file's first frames do, with the warning a cut WAV gets.
+    Fixture f;
+    const auto signal = Fixture::read (f.stereo);
+    const int claimed = signal.getNumSamples();
+    const auto whole = f.folder.getChildFile ("whole.flac");
+    writeFlac (whole, signal);
+
+    for (const double kept : { 0.6, 0.3 })
+    {
+        SCOPED_TRACE ("kept " + std::to_string (kept));
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (whole.loadFileAsData (bytes));
+        const auto cut = f.folder.getChildFile ("cut.flac");
+        ASSERT_TRUE (cut.replaceWithData (bytes.getData(), (size_t) ((double) bytes.getSize() * kept)));
+
+        const auto out = f.folder.getChildFile ("out.wav");
+        const auto result = runRenderer ({ cut.getFullPathName(), out.getFullPathName() });
+        ASSERT_EQ (result.exitCode, 0) << result.output;
+
+        const auto frames = Fixture::read (out).getNumSamples();
+        ASSERT_GT (frames, 0);
+        ASSERT_LT (frames, claimed);
+        EXPECT_EQ (result.output, "vx-zavazi-render: warning: " + cut.getFullPathName() + " is truncated: " + juce::String (claimed - frames)
+                                  + " of the " + juce::String (claimed) + " frames its header claims are missing; rendered the "
+                                  + juce::String (frames) + " that are there\n");
+
+        // The oracle: a FLAC file of the intact file's first frames.
+        const auto head = f.folder.getChildFile ("head.flac"), fromHead = f.folder.getChildFile ("from-head.wav");
+        writeFlac (head, juce::AudioBuffer<float> (const_cast<float* const*> (signal.getArrayOfReadPointers()), 2, frames));
+        const auto headRender = runRenderer ({ head.getFullPathName(), fromHead.getFullPathName() });
+        ASSERT_EQ (headRender.exitCode, 0) << headRender.output;
+        EXPECT_EQ (headRender.output, "") << "an intact file";
+        EXPECT_EQ (Fixture::read (fromHead).getNumSamples(), frames);
+        EXPECT_EQ (out.loadFileAsString(), fromHead.loadFileAsString());
+
+        const auto measured = runRenderer ({ "--analyze", cut.getFullPathName() });
+        EXPECT_TRUE (measured.output.contains (" frames its header claims are missing; measured the " + juce::String (frames))) << measured.output;
+        EXPECT_TRUE (measured.output.contains ("(whole file, " + juce::String (frames) + " frames")) << measured.output;
+        out.deleteFile();
+    }
+}
+
+TEST (Renderer, AnalysisSaysWhatHasNothingToMeasure)
+{
+    // Files measured as they are, and renders: a silent file, a silent side,
+    // a band with nothing of its own (an 80 Hz tone alone leaks into the
+    // middle band, where it used to read its own balance) say so, in the
+    // table and as nulls in the JSON.
+    Fixture f;
+    const int n = 48000;
+    const auto make = [&] (const char* name, std::function<std::pair<float, float> (int)> pair)
+    {
+        juce::AudioBuffer<float> b (2, n);
+
+        for (int i = 0; i < n; ++i)
+        {
+            const auto [l, r] = pair (i);
+            b.setSample (0, i, l);
+            b.setSample (1, i, r);
+        }
+
+        const auto file = f.folder.getChildFile (name);
+        Fixture::write (file, b, 32);
+        return file;
+    };
+
+    const auto tone = [] (double hz, int i) { return (float) (0.4 * std::sin (2.0 * M_PI * hz * i / 48000.0)); };
+    const auto silence = make ("silence.wav", [] (int) { return std::pair { 0.0f, 0.0f }; });
+    const auto leftOnly = make ("left.wav", [&] (int i) { return std::pair { tone (1000.0, i), 0.0f }; });
+    const auto low = make ("low.wav", [&] (int i) { return std::pair { tone (80.0, i), 0.5f * tone (80.0, i) }; });
+
+    struct Case
+    {
+        juce::StringArray args;
+        std::vector<const char*> lines;          // in the table
+        std::vector<const char*> nullKeys;       // null in the JSON ("bandBalanceDb." for a band)
+    };
+
+    const Case cases[] = {
+        { { "--analyze", silence.getFullPathName() },
+          { "correlation                   silent (both sides at or below -90 dB)", "below 150 Hz      no signal in this band",
+            "150 Hz to 2 kHz   no signal in this band", "above 2 kHz       no signal in this band" },
+          { "correlation", "bandBalanceDb.below150Hz", "bandBalanceDb.from150HzTo2kHz", "bandBalanceDb.above2kHz" } },
+        { { "--analyze", leftOnly.getFullPathName() },
+          { "correlation                   not defined: the right side is silent", "150 Hz to 2 kHz   left only",
+            "below 150 Hz      no signal in this band" },
+          { "correlation", "bandBalanceDb.below150Hz", "bandBalanceDb.above2kHz" } },
+        { { "--analyze", low.getFullPathName() },
+          { "below 150 Hz      +6.0", "150 Hz to 2 kHz   no signal in this band", "above 2 kHz       no signal in this band" },
+          { "bandBalanceDb.from150HzTo2kHz", "bandBalanceDb.above2kHz" } },
+        { { silence.getFullPathName(), f.path ("out-silence.wav"), "--set", "On-Off=1", "--analyze" },
+          { "mono-sum change               nothing to compare (the input's mono sum is silent)", "correlation                   silent" },
+          { "correlation", "monoSumChangeDb", "monoSumAtFloor" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto json = f.folder.getChildFile ("figures.json");
+        const auto result = runRenderer (c.args + juce::StringArray { "--analyze-json", json.getFullPathName(), "--quiet" });
+        const auto line = c.args.joinIntoString (" ");
+        ASSERT_EQ (result.exitCode, 0) << line << "\n" << result.output;
+        EXPECT_FALSE (result.output.contains ("mono-safe")) << line << "\n" << result.output;
+
+        for (const auto* expected : c.lines)
+            EXPECT_TRUE (result.output.contains (expected)) << line << ": " << expected << "\n" << result.output;
+
+        const auto figures = readAnalysis (json);
+
+        for (const auto* key : c.nullKeys)
+        {
+            const juce::String name (key);
+            const auto value = name.startsWith ("bandBalanceDb.") ? figures["bandBalanceDb"][name.fromFirstOccurrenceOf (".", false, false).toRawUTF8()]
+                                                                  : figures[key];
+            EXPECT_TRUE (value.isVoid()) << line << ": " << key << "\n" << json.loadFileAsString();
+        }
+
+        json.deleteFile();
+    }
+}
+
+TEST (Renderer, ASignalDuringARenderLeavesNoFileBehind)
+{
+    // SIGINT, SIGTERM and SIGHUP while the output is being written, in a
+    // single render and in a batch: the process ends by the signal, as it
+    // would have without the clean-up, and no unfinished file is left.
+    Fixture f;
+    const auto input = f.folder.getChildFile ("long.wav");
+    {
+        // Long enough to be caught half-way: 10 minutes of mono 16-bit
+        // (rendered in about half a second).
+        juce::AudioBuffer<float> noise (1, 48000 * 600);
+        juce::Random random (3);
+
+        for (int i = 0; i < noise.getNumSamples(); ++i)
+            noise.setSample (0, i, 0.5f * (random.nextFloat() - 0.5f));
+
+        Fixture::write (input, noise, 16);
+    }
+
+    for (const auto& name : { "a.wav", "b.wav" })
+        ASSERT_TRUE (input.createSymbolicLink (f.folder.getChildFile (name), true));
+
+    struct Case { int signal; bool batch; };
+    const Case cases[] = { { SIGINT, false }, { SIGTERM, false }, { SIGHUP, false },
+                           { SIGINT, true }, { SIGTERM, true }, { SIGHUP, true } };
+    int k = 0;
+
+    for (const auto& c : cases)
+    {
+        const auto out = f.folder.getChildFile ("out-" + juce::String (k++));
+        ASSERT_TRUE (out.createDirectory());
+        const auto row = juce::String (strsignal (c.signal)) + (c.batch ? ", batch" : ", single");
+
+        const auto args = c.batch ? juce::StringArray { VX_RENDER_TOOL, "--out-dir", out.getFullPathName(), "-j", "2",
+                                                        input.getFullPathName(), f.path ("a.wav"), f.path ("b.wav") }
+                                  : juce::StringArray { VX_RENDER_TOOL, input.getFullPathName(), out.getChildFile ("long.wav").getFullPathName() };
+        std::vector<std::string> strings;
+        std::vector<char*> argv;
+
+        for (const auto& a : args)
+            strings.push_back (a.toStdString());
+
+        for (auto& a : strings)
+            argv.push_back (a.data());
+
+        argv.push_back (nullptr);
+
+        const auto log = f.folder.getChildFile ("log-" + juce::String (k) + ".txt");
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init (&actions);
+        posix_spawn_file_actions_addopen (&actions, 1, log.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2 (&actions, 1, 2);
+        pid_t pid = 0;
+        ASSERT_EQ (posix_spawn (&pid, argv[0], &actions, nullptr, argv.data(), environ), 0) << row;
+        posix_spawn_file_actions_destroy (&actions);
+
+        // As soon as an unfinished file is there, the signal.
+        const auto deadline = juce::Time::getMillisecondCounter() + 30000;
+        bool started = false;
+
+        while (! started && juce::Time::getMillisecondCounter() < deadline)
+        {
+            started = out.findChildFiles (juce::File::findFiles, false, ".*.partial").size() > 0;
+
+            if (! started)
+                juce::Thread::sleep (1);
+        }
+
+        ASSERT_TRUE (started) << row;
+        juce::Thread::sleep (50); // into the render
+        ASSERT_EQ (kill (pid, c.signal), 0) << row;
+
+        int status = 0;
+        ASSERT_EQ (waitpid (pid, &status, 0), pid) << row;
+        EXPECT_TRUE (WIFSIGNALED (status) && WTERMSIG (status) == c.signal) << row << ": status " << status << "\n" << log.loadFileAsString();
+        EXPECT_EQ (out.findChildFiles (juce::File::findFiles, true, "*").size(), 0) << row << ": nothing half-written, nothing finished";
+        EXPECT_TRUE (log.loadFileAsString().contains ("vx-zavazi-render: stopped; the unfinished files were removed")) << row;
+    }
+}
+
+TEST (RenderPlot, AxesAreFixedUnlessFittedAndTheTitleSaysWhatWasUsed)
+{
+    // The gain and balance axes: +-12 dB for every render, so that two plots
+    // compare by eye; fitted to the render with --plot-fit.
+    RenderPlotData quiet, loud;
+    quiet.leftGain = quiet.rightGain = quiet.leftLowest = quiet.leftHighest = quiet.rightLowest = quiet.rightHighest = { 1.05f, 0.95f };
+    loud.leftGain = loud.rightGain = loud.leftLowest = loud.leftHighest = loud.rightLowest = loud.rightHighest = { 3.0f, 0.0f };
+    quiet.image.bandHasSignal[0] = loud.image.bandHasSignal[0] = true;
+    quiet.image.bandBalanceDb[0] = 0.4f;
+    loud.image.bandBalanceDb[0] = 20.0f;
+
+    for (auto* data : { &quiet, &loud })
+    {
+        EXPECT_EQ (plotGainAxis (*data).halfRange, 12.0);
+        EXPECT_EQ (plotBalanceRange (*data), 12.0);
+        data->fitAxes = true;
+        EXPECT_EQ (plotGainAxis (*data).halfRange, gainAxisFor (largestGainDb (*data)).halfRange);
+    }
+
+    EXPECT_EQ (plotBalanceRange (quiet), 1.0);
+    EXPECT_EQ (plotBalanceRange (loud), 24.0);
+
+    // The title: the program, "(edited)" when --set changed a value (not
+    // when it set a value the program has), and the output Gain.
+    Fixture f;
+    const auto out = f.folder.getChildFile ("out.wav");
+    float programDepth = 0.0f;
+    {
+        RenderSettings settings;
+        juce::File (VX_FACTORY_BANK_FILE).loadFileAsData (settings.bank);
+        settings.program = 2;
+        programDepth = makeProcessor (settings)->getLiveValue (vxparams::imageDepth);
+    }
+
+    struct Case { int program; std::vector<std::pair<int, float>> parameters; const char* title; };
+    const Case cases[] = {
+        { 2,  {},                                          "VX-Zavazi STR  -  Wide Pads  -  Gain 0.0 dB" },
+        { 2,  { { vxparams::gain, 1.0f } },                "VX-Zavazi STR  -  Wide Pads (edited)  -  Gain +3.0 dB" },
+        { 2,  { { vxparams::imageDepth, programDepth } },  "VX-Zavazi STR  -  Wide Pads  -  Gain 0.0 dB" },
+        { 2,  { { vxparams::onOff, 0.0f } },               "VX-Zavazi STR  -  Wide Pads (edited)  -  effect off" },
+        { 20, {},                                          "VX-Zavazi STR  -  Strong Extreme  -  Gain -2.4 dB" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (plotDataOfRender (f.stereo, out, c.program, c.parameters).title, c.title);
 }

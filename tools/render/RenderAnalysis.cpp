@@ -1,5 +1,7 @@
 #include "RenderAnalysis.h"
 
+#include "RenderInput.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
@@ -19,40 +21,97 @@ namespace
 
 RenderAnalysis analyzeFile (const RenderSettings& settings, const juce::File& inputFile)
 {
-    const auto inputName = inputFile.getFullPathName();
-
-    if (! inputFile.existsAsFile())
-        throw RenderError { "cannot read " + inputName + ": no such file", 1 };
-
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (inputFile));
-
-    if (reader == nullptr || reader->numChannels < 1 || reader->sampleRate <= 0)
-        throw RenderError { "cannot read " + inputName + ": not an audio file in a known format", 1 };
-
-    const int inputChannels = (int) reader->numChannels;
-
-    checkChannelChoice (settings, inputName, inputChannels);
-
-    const int left = settings.channels.empty() ? 0 : settings.channels[0];
-    const int right = settings.channels.empty() ? std::min (1, inputChannels - 1) : settings.channels.back();
+    RenderInput input (inputFile, settings.channels);
 
     vxStereoMeter meter;
-    meter.setSampleRate (reader->sampleRate);
+    meter.setSampleRate (input.getSampleRate());
     constexpr int block = 4096;
-    juce::AudioBuffer<float> buffer (inputChannels, block);
+    juce::AudioBuffer<float> buffer (2, block);
+    juce::int64 at = 0;
 
-    for (juce::int64 at = 0; at < reader->lengthInSamples; at += block)
+    for (; at < input.getLength(); at += block)
     {
-        const int n = (int) std::min<juce::int64> (block, reader->lengthInSamples - at);
+        const int n = (int) std::min<juce::int64> (block, input.getLength() - at);
         buffer.clear();
-        reader->read (&buffer, 0, n, at, true, true);
-        meter.vxMeasure (buffer.getReadPointer (left), buffer.getReadPointer (right), nullptr, nullptr, 1.0f, n);
+        input.read (buffer, at, n);
+
+        // A short read ends the file inside this block.
+        const int held = (int) std::min<juce::int64> (n, input.getLength() - at);
+        meter.vxMeasure (buffer.getReadPointer (0), buffer.getReadPointer (1), nullptr, nullptr, 1.0f, held);
         meter.poll (nullptr, 0);
     }
 
-    return { meter.wholeStream(), reader->lengthInSamples, reader->sampleRate };
+    RenderAnalysis analysis;
+    analysis.figures = meter.wholeStream();
+    analysis.frames = input.getLength();
+    analysis.sampleRate = input.getSampleRate();
+    analysis.nonFiniteInput = input.getNonFiniteSamples();
+    analysis.missingFrames = input.getClaimedLength() - input.getLength();
+    return analysis;
+}
+
+namespace
+{
+    /** What a figure with nothing to measure says instead. */
+    juce::String nothing (const RenderAnalysis& a)
+    {
+        return a.nonFiniteInput > 0 || a.figures.nonFiniteFrames > 0 ? "no finite signal" : "silent";
+    }
+
+    juce::String correlationText (const RenderAnalysis& a)
+    {
+        const auto& f = a.figures;
+
+        if (f.isSilent())
+            return nothing (a) + " (both sides at or below " + juce::String (vxStereoMeter::floorDb, 0) + " dB)";
+
+        if (! f.hasCorrelation())
+            return juce::String ("not defined: the ") + (f.leftHasSignal ? "right" : "left") + " side is silent";
+
+        return signedNumber (f.correlation, 3);
+    }
+
+    juce::String monoSumText (const RenderAnalysis& a)
+    {
+        const auto& f = a.figures;
+
+        if (! a.rendered)
+            return "not measured (no render)";
+
+        if (std::isnan (f.monoSumChangeDb))
+            return "nothing to compare (the input's mono sum is " + nothing (a) + ")";
+
+        if (! atFloor (f.monoSumChangeDb))
+            return juce::String (f.monoSumChangeDb, 2) + " dB";
+
+        const auto floor = "at the floor (" + juce::String (vxStereoMeter::floorDb, 0) + " dB or less)";
+
+        // Against an input whose bad samples were replaced, the floor does
+        // not make the file mono-safe.
+        if (a.nonFiniteInput > 0)
+            return floor + " against the input with its " + juce::String (a.nonFiniteInput) + " non-finite samples as 0";
+
+        if (f.nonFiniteFrames > 0)
+            return floor + " over the finite frames only";
+
+        return floor + ": mono-safe";
+    }
+
+    juce::String balanceText (const vxStereoFigures& f, int band)
+    {
+        if (! f.bandHasSignal[band])
+            return "no signal in this band";
+
+        const auto db = f.bandBalanceDb[band];
+
+        if (db >= -vxStereoMeter::floorDb)
+            return "left only";
+
+        if (db <= vxStereoMeter::floorDb)
+            return "right only";
+
+        return signedNumber (db, 2) + " dB";
+    }
 }
 
 juce::String analysisTable (const RenderAnalysis& a, const juce::String& what)
@@ -61,19 +120,20 @@ juce::String analysisTable (const RenderAnalysis& a, const juce::String& what)
     juce::String t;
     t << "stereo image of " << what << " (whole file, " << juce::String (a.frames) << " frames at "
       << juce::String (a.sampleRate, 0) << " Hz)\n";
-    t << "  correlation                   " << signedNumber (f.correlation, 3) << "\n";
+
+    if (a.nonFiniteInput > 0)
+        t << "  input samples not finite      " << juce::String (a.nonFiniteInput) << " (NaN or infinite), taken as 0\n";
+
+    if (f.nonFiniteFrames > 0)
+        t << "  frames not measured           " << juce::String (f.nonFiniteFrames) << " (a sample NaN or infinite)\n";
+
+    t << "  correlation                   " << correlationText (a) << "\n";
     t << "  mid level                     " << juce::String (f.midDb, 2) << " dB\n";
     t << "  side level                    " << juce::String (f.sideDb, 2) << " dB\n";
-
-    if (std::isnan (f.monoSumChangeDb))
-        t << "  mono-sum change               not measured (no render)\n";
-    else if (atFloor (f.monoSumChangeDb))
-        t << "  mono-sum change               at the floor (" << juce::String (vxStereoMeter::floorDb, 0) << " dB or less): mono-safe\n";
-    else
-        t << "  mono-sum change               " << juce::String (f.monoSumChangeDb, 2) << " dB\n";
+    t << "  mono-sum change               " << monoSumText (a) << "\n";
 
     for (int b = 0; b < 3; ++b)
-        t << "  balance L-R " << juce::String (bandNames[b]).paddedRight (' ', 18) << signedNumber (f.bandBalanceDb[b], 2) << " dB\n";
+        t << "  balance L-R " << juce::String (bandNames[b]).paddedRight (' ', 18) << balanceText (f, b) << "\n";
 
     return t;
 }
@@ -84,22 +144,28 @@ juce::String analysisJson (const RenderAnalysis& a, const juce::String& what)
     auto* object = new juce::DynamicObject();
     const juce::var root (object);
     const auto rounded = [] (double value) { return std::round (value * 1.0e4) / 1.0e4; };
+    const bool measured = ! std::isnan (f.monoSumChangeDb);
 
     object->setProperty ("file", what);
     object->setProperty ("frames", a.frames);
     object->setProperty ("sampleRate", a.sampleRate);
-    object->setProperty ("correlation", rounded (f.correlation));
+    object->setProperty ("silent", f.isSilent());
+    object->setProperty ("leftHasSignal", f.leftHasSignal);
+    object->setProperty ("rightHasSignal", f.rightHasSignal);
+    object->setProperty ("nonFiniteInputSamples", a.nonFiniteInput);
+    object->setProperty ("nonFiniteFramesNotMeasured", (juce::int64) f.nonFiniteFrames);
+    object->setProperty ("correlation", f.hasCorrelation() ? juce::var (rounded (f.correlation)) : juce::var());
     object->setProperty ("midDb", rounded (f.midDb));
     object->setProperty ("sideDb", rounded (f.sideDb));
-    object->setProperty ("monoSumChangeDb", std::isnan (f.monoSumChangeDb) ? juce::var() : juce::var (rounded (f.monoSumChangeDb)));
-    object->setProperty ("monoSumAtFloor", std::isnan (f.monoSumChangeDb) ? juce::var() : juce::var (atFloor (f.monoSumChangeDb)));
+    object->setProperty ("monoSumChangeDb", measured ? juce::var (rounded (f.monoSumChangeDb)) : juce::var());
+    object->setProperty ("monoSumAtFloor", measured ? juce::var (atFloor (f.monoSumChangeDb)) : juce::var());
     object->setProperty ("floorDb", (double) vxStereoMeter::floorDb);
 
     auto* bands = new juce::DynamicObject();
     const juce::var bandsVar (bands);
 
     for (int b = 0; b < 3; ++b)
-        bands->setProperty (bandKeys[b], rounded (f.bandBalanceDb[b]));
+        bands->setProperty (bandKeys[b], f.bandHasSignal[b] ? juce::var (rounded (f.bandBalanceDb[b])) : juce::var());
 
     object->setProperty ("bandBalanceDb", bandsVar);
     return juce::JSON::toString (root) + "\n";

@@ -37,9 +37,8 @@ int renderBatch (const RenderSettings& settings, const std::vector<BatchItem>& i
                 line = "done " + item.input.getFullPathName() + " -> " + item.output.getFullPathName() + " ("
                      + juce::String (report.frames) + " frames, " + juce::String ((double) report.frames / report.sampleRate, 1) + " s)";
 
-                if (report.missingFrames > 0)
-                    line << "; warning: the input is truncated, " << juce::String (report.missingFrames)
-                         << " frames its header claims are missing";
+                for (const auto& warning : renderWarnings (report, item.input.getFullPathName(), item.output.getFullPathName()))
+                    line << "; warning: " << warning;
             }
             catch (const RenderError& e)
             {

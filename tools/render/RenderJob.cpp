@@ -1,5 +1,6 @@
 #include "RenderJob.h"
 
+#include "RenderInput.h"
 #include "RenderPlot.h"
 #include "RenderProgress.h"
 #include "VXPluginAudioProcessor.h"
@@ -7,8 +8,13 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 #include <optional>
+
+#ifndef _WIN32
+ #include <sys/stat.h>
+#endif
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
@@ -19,34 +25,6 @@ namespace
         static std::mutex lock;
         return lock;
     }
-
-    /** A file's input stream that counts the bytes asked for and the bytes
-        delivered, so that a reader's short read (a truncated file: the
-        framework's WAV and AIFF readers fill what is missing with zeros and
-        report success) can be seen. */
-    class CountingInputStream final : public juce::InputStream
-    {
-    public:
-        explicit CountingInputStream (std::unique_ptr<juce::FileInputStream> source) : file (std::move (source)) {}
-
-        juce::int64 getTotalLength() override       { return file->getTotalLength(); }
-        bool isExhausted() override                 { return file->isExhausted(); }
-        juce::int64 getPosition() override          { return file->getPosition(); }
-        bool setPosition (juce::int64 pos) override { return file->setPosition (pos); }
-
-        int read (void* destination, int maxBytes) override
-        {
-            const int got = file->read (destination, maxBytes);
-            asked += maxBytes;
-            delivered += std::max (0, got);
-            return got;
-        }
-
-        juce::int64 asked = 0, delivered = 0;
-
-    private:
-        std::unique_ptr<juce::FileInputStream> file;
-    };
 
     /** Tells the progress the part of one file that is done, and at its end
         (rendered or failed) the rest, so that every file counts as one. */
@@ -83,14 +61,17 @@ namespace
         return nullptr;
     }
 
-    /** The plot's title and notes: the program, what moves the curves, the
-        file. */
-    void describe (RenderPlotData& data, VXPluginAudioProcessor& processor, const juce::File& input)
+    /** The plot's title and notes: the program (edited when --set changed
+        it), the output gain, what moves the curves, the file. */
+    void describe (RenderPlotData& data, VXPluginAudioProcessor& processor, const juce::File& input, bool edited)
     {
-        data.title = "VX-Zavazi STR  -  " + processor.getProgramName (processor.getCurrentProgram());
-
         const auto& engine = processor.getEngine();
         const bool running = processor.getLiveValue (vxparams::onOff) == 1.0f;
+        const auto gainDb = 20.0 * std::log10 ((double) processor.getOutputGain());
+
+        data.title = "VX-Zavazi STR  -  " + processor.getProgramName (processor.getCurrentProgram()) + (edited ? " (edited)" : "")
+                   + "  -  " + (running ? "Gain " + juce::String (gainDb >= 0.05 ? "+" : "") + juce::String (std::abs (gainDb) < 0.05 ? 0.0 : gainDb, 1) + " dB"
+                                        : juce::String ("effect off"));
         juce::StringArray notes;
         notes.add (running ? "depth ratio " + juce::String (engine.getStrongFactor() / engine.getImageDepth(), 4) : "effect off (bypassed)");
 
@@ -104,6 +85,12 @@ namespace
         notes.add (juce::String (data.sampleRate, 0) + " Hz");
         notes.add (input.getFileName() + ", " + juce::String ((double) data.frames / data.sampleRate, 2) + " s");
         data.subtitle = notes.joinIntoString ("  |  ");
+    }
+
+    juce::String dBFS (float magnitude)
+    {
+        const auto db = 20.0 * std::log10 ((double) magnitude);
+        return (db > 0.0 ? "+" : "") + juce::String (db, 1) + " dBFS";
     }
 }
 
@@ -120,19 +107,19 @@ void ProcessorDeleter::operator() (VXPluginAudioProcessor* processor) const
 
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
 
-void checkChannelChoice (const RenderSettings& settings, const juce::String& inputName, int inputChannels)
+void checkChannelChoice (const std::vector<int>& channels, const juce::String& inputName, int inputChannels)
 {
-    for (int channel : settings.channels)
+    for (int channel : channels)
         if (channel >= inputChannels)
             throw RenderError { inputName + " has " + juce::String (inputChannels) + " channel" + (inputChannels == 1 ? "" : "s")
                                 + "; --channels asks for channel " + juce::String (channel + 1), 2 };
 
-    if (inputChannels > 2 && settings.channels.empty())
+    if (inputChannels > 2 && channels.empty())
         throw RenderError { inputName + " has " + juce::String (inputChannels) + " channels and the plug-in takes two:"
                             " choose them with --channels L,R (counted from 1)", 2 };
 }
 
-ProcessorPtr makeProcessor (const RenderSettings& settings)
+ProcessorPtr makeProcessor (const RenderSettings& settings, bool* edited)
 {
     ProcessorPtr processor;
 
@@ -160,13 +147,47 @@ ProcessorPtr makeProcessor (const RenderSettings& settings)
     if (! settings.preset.isEmpty())
         processor->setCurrentProgramStateInformation (settings.preset.getData(), (int) settings.preset.getSize());
 
+    std::vector<float> before;
+
+    for (int k = 0; k < vxparams::numParameters; ++k)
+        before.push_back (processor->getLiveValue (k));
+
     for (const auto& [index, value] : settings.parameters)
         processor->setParameter (index, value);
+
+    if (edited != nullptr)
+    {
+        *edited = false;
+
+        for (int k = 0; k < vxparams::numParameters; ++k)
+            *edited = *edited || ! (processor->getLiveValue (k) == before[(size_t) k]);
+    }
 
     return processor;
 }
 
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
+bool sameFile (const juce::File& a, const juce::File& b)
+{
+    if (a == b)
+        return true;
+
+    if (! a.exists() || ! b.exists())
+        return false;
+
+    if (a.getLinkedTarget() == b.getLinkedTarget())
+        return true;
+
+   #ifndef _WIN32
+    struct stat sa {}, sb {};
+
+    if (::stat (a.getFullPathName().toRawUTF8(), &sa) == 0 && ::stat (b.getFullPathName().toRawUTF8(), &sb) == 0)
+        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+   #endif
+
+    return false;
+}
 
 juce::String extensionForFormatName (const juce::String& name)
 {
@@ -181,6 +202,61 @@ juce::String extensionForFormatName (const juce::String& name)
     return {};
 }
 
+namespace
+{
+    juce::String samples (juce::int64 count)
+    {
+        return juce::String (count) + (count == 1 ? " sample that is" : " samples that are");
+    }
+
+    juce::StringArray inputWarnings (juce::int64 frames, juce::int64 missing, juce::int64 nonFinite, const juce::String& input,
+                                     const char* done)
+    {
+        juce::StringArray warnings;
+
+        if (missing > 0)
+            warnings.add (input + " is truncated: " + juce::String (missing) + " of the " + juce::String (frames + missing)
+                          + " frames its header claims are missing; " + done + " the " + juce::String (frames) + " that are there");
+
+        if (nonFinite > 0)
+            warnings.add (input + " holds " + samples (nonFinite) + " not a number or infinite; " + done + " as 0");
+
+        return warnings;
+    }
+}
+
+juce::StringArray renderWarnings (const RenderReport& r, const juce::String& input, const juce::String& output)
+{
+    auto warnings = inputWarnings (r.frames, r.missingFrames, r.nonFiniteInput, input, "rendered");
+
+    if (r.nonFiniteOutput > 0)
+        warnings.add (output + " holds " + samples (r.nonFiniteOutput) + " not a number or infinite: the input is too loud for the effect");
+
+    if (r.clippedSamples > 0 && r.integerOutput)
+    {
+        auto line = output + ": " + juce::String (r.clippedSamples) + (r.clippedSamples == 1 ? " sample" : " samples")
+                  + " clipped (peak " + dBFS (r.peak) + ", beyond the full scale of " + juce::String (r.outputBits)
+                  + "-bit samples); a float output keeps them (--bits 32, WAV)";
+
+        // Gain is 9 v - 6 dB for the value v: the value that takes the peak
+        // to 0.1 dB below full scale, rounded down.
+        const double wantedDb = r.gainDb - 20.0 * std::log10 ((double) r.peak) - 0.1;
+        const double value = std::floor ((wantedDb + 6.0) / 9.0 * 1000.0) / 1000.0;
+
+        if (r.gainApplies && value >= 0.0)
+            line << ", or a Gain of " << juce::String (9.0 * value - 6.0, 1) << " dB (--set Gain=" << juce::String (value, 3) << ")";
+
+        warnings.add (line);
+    }
+
+    return warnings;
+}
+
+juce::StringArray analysisWarnings (const RenderAnalysis& a, const juce::String& input)
+{
+    return inputWarnings (a.frames, a.missingFrames, a.nonFiniteInput, input, "measured");
+}
+
 RenderReport renderFile (const RenderSettings& settings, const juce::File& inputFile, const juce::File& outputFile,
                          PendingFile* plot, RenderProgress* progress, RenderAnalysis* analysis, RenderPlotData* plotData)
 {
@@ -190,40 +266,10 @@ RenderReport renderFile (const RenderSettings& settings, const juce::File& input
     if (! inputFile.existsAsFile())
         throw RenderError { "cannot read " + inputName + ": no such file", 1 };
 
-    if (inputFile == outputFile || (outputFile.exists() && inputFile.getLinkedTarget() == outputFile.getLinkedTarget()))
+    if (sameFile (inputFile, outputFile))
         throw RenderError { "the output must not be the input file (" + inputName + ")", 2 };
 
-    auto fileStream = std::make_unique<juce::FileInputStream> (inputFile);
-
-    if (fileStream->failedToOpen())
-        throw RenderError { "cannot read " + inputName + ": " + fileStream->getStatus().getErrorMessage(), 1 };
-
-    // The formats that claim the file's extension, each given the stream in
-    // turn, as the framework's createReaderFor (File) does.
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    auto counting = std::make_unique<CountingInputStream> (std::move (fileStream));
-    std::unique_ptr<juce::AudioFormatReader> reader;
-
-    for (int k = 0; k < formats.getNumKnownFormats() && reader == nullptr; ++k)
-    {
-        if (formats.getKnownFormat (k)->canHandleFile (inputFile))
-        {
-            counting->setPosition (0);
-            reader.reset (formats.getKnownFormat (k)->createReaderFor (counting.get(), false));
-        }
-    }
-
-    if (reader == nullptr || reader->numChannels < 1 || reader->sampleRate <= 0)
-        throw RenderError { "cannot read " + inputName + ": not an audio file in a known format", 1 };
-
-    auto* input = counting.release(); // the reader owns it from here on
-    // Only the uncompressed formats read exactly the bytes of the frames asked for.
-    const bool shortReadsAreTruncation = reader->getFormatName() == juce::WavAudioFormat().getFormatName()
-                                      || reader->getFormatName() == juce::AiffAudioFormat().getFormatName();
-    const int inputChannels = (int) reader->numChannels;
-
-    checkChannelChoice (settings, inputName, inputChannels);
+    RenderInput input (inputFile, settings.channels);
 
     auto outputFormat = formatForExtension (outputFile);
 
@@ -231,13 +277,29 @@ RenderReport renderFile (const RenderSettings& settings, const juce::File& input
         throw RenderError { "unknown output format \"" + outputFile.getFileExtension() + "\" (use "
                             + juce::String (JUCE_USE_FLAC ? ".wav, .aiff or .flac" : ".wav or .aiff") + ")", 2 };
 
+    // The bits asked for, else the input's resolution where the output
+    // format has it (32-bit WAV is float), else 24 bits.
+    int bits = settings.bits;
+
+    if (bits == 0)
+    {
+        bits = input.getBitsPerSample();
+
+        if (! outputFormat->getPossibleBitDepths().contains (bits))
+            bits = 24;
+    }
+    else if (! outputFormat->getPossibleBitDepths().contains (bits))
+    {
+        throw RenderError { "cannot write " + outputFile.getFullPathName() + " with --bits " + juce::String (bits)
+                            + ": its format takes 16 or 24 bits" + (bits == 32 ? " (32-bit float needs a .wav output)" : ""), 2 };
+    }
+
     PendingFile output (outputFile);
-    auto processor = makeProcessor (settings);
-    const double rate = reader->sampleRate;
+    bool edited = false;
+    auto processor = makeProcessor (settings, &edited);
+    const double rate = input.getSampleRate();
     constexpr int block = 512;
     const int latency = processor->getLatencySamples();
-    const auto claimedLength = reader->lengthInSamples;
-    auto length = claimedLength; // becomes the real length when the file turns out shorter
 
     // The first call after the prepare takes the settings before its first
     // sample, so the whole file is rendered with them.
@@ -259,13 +321,6 @@ RenderReport renderFile (const RenderSettings& settings, const juce::File& input
         processor->getStereoMeter().reset();
     }
 
-    // The input's resolution where the output format has it (32-bit WAV and
-    // AIFF are float), else 24 bits.
-    int bits = (int) reader->bitsPerSample;
-
-    if (! outputFormat->getPossibleBitDepths().contains (bits))
-        bits = 24;
-
     auto forwarding = output.createForwardingStream();
     std::unique_ptr<juce::AudioFormatWriter> writer (outputFormat->createWriterFor (forwarding.get(), rate, 2, bits, {}, 0));
 
@@ -275,53 +330,29 @@ RenderReport renderFile (const RenderSettings& settings, const juce::File& input
 
     forwarding.release(); // the writer owns it from here on
 
+    RenderReport report;
+    report.sampleRate = rate;
+    report.outputBits = bits;
+    report.integerOutput = ! writer->isFloatingPoint();
+
     juce::AudioBuffer<float> buffer (2, block);
     juce::MidiBuffer midi;
     juce::int64 readPosition = 0, written = 0, skipped = 0;
     bool processed = false;
-    std::vector<float*> selection ((size_t) inputChannels, nullptr);
 
-    while (written < length)
+    while (written < input.getLength())
     {
         buffer.clear();
-        const auto toRead = (int) std::min<juce::int64> (block, length - readPosition);
+        const auto toRead = (int) std::min<juce::int64> (block, input.getLength() - readPosition);
 
         if (toRead > 0)
         {
-            input->asked = input->delivered = 0;
-
-            if (settings.channels.empty())
-            {
-                reader->read (&buffer, 0, toRead, readPosition, true, inputChannels > 1);
-
-                if (inputChannels == 1)
-                    buffer.copyFrom (1, 0, buffer, 0, 0, toRead);
-            }
-            else
-            {
-                // The chosen channels straight into the two sides; a channel
-                // chosen twice is read once and copied.
-                const int left = settings.channels[0], right = settings.channels.back();
-                std::fill (selection.begin(), selection.end(), nullptr);
-                selection[(size_t) left] = buffer.getWritePointer (0);
-
-                if (right != left)
-                    selection[(size_t) right] = buffer.getWritePointer (1);
-
-                reader->read (selection.data(), inputChannels, readPosition, toRead);
-
-                if (right == left)
-                    buffer.copyFrom (1, 0, buffer, 0, 0, toRead);
-            }
-
-            // A short read: the file ends inside this block. What was not
-            // there was read as zeros, which is what the render feeds after
-            // the end anyway.
-            if (shortReadsAreTruncation && input->delivered < input->asked)
-                length = readPosition + input->delivered * toRead / input->asked;
-
+            input.read (buffer, readPosition, toRead);
             readPosition += toRead;
         }
+
+        // The input's real length, as far as the reads have shown it.
+        const auto length = input.getLength();
 
         // The last call stops where the output file ends (the processor's
         // output does not depend on how its calls are cut), so that the
@@ -348,6 +379,27 @@ RenderReport renderFile (const RenderSettings& settings, const juce::File& input
 
         if (count > 0)
         {
+            // What the writer will do to the frames: an integer format
+            // clips beyond full scale.
+            for (int channel = 0; channel < 2; ++channel)
+            {
+                const float* samples = buffer.getReadPointer (channel, start);
+
+                for (int i = 0; i < count; ++i)
+                {
+                    const float sample = samples[i];
+                    const float magnitude = std::abs (sample);
+
+                    if (! std::isfinite (sample))
+                        ++report.nonFiniteOutput;
+                    else if (magnitude > report.peak)
+                        report.peak = magnitude;
+
+                    if (magnitude > 1.0f && std::isfinite (sample))
+                        ++report.clippedSamples;
+                }
+            }
+
             if (! writer->writeFromAudioSampleBuffer (buffer, start, count))
             {
                 output.throwIfFailed();
@@ -392,15 +444,22 @@ RenderReport renderFile (const RenderSettings& settings, const juce::File& input
         whole = meter.wholeStream();
     }
 
+    report.gainApplies = processor->getLiveValue (vxparams::onOff) == 1.0f;
+    report.gainDb = 20.0 * std::log10 ((double) processor->getOutputGain());
+    report.frames = written;
+    report.missingFrames = input.getClaimedLength() - input.getLength();
+    report.nonFiniteInput = input.getNonFiniteSamples();
+
     if (analysis != nullptr)
-        *analysis = { whole, written, rate };
+        *analysis = { whole, written, rate, true, report.nonFiniteInput, report.missingFrames };
 
     if (recorder)
     {
         auto data = recorder->data();
         data.imageMeasured = written > 0;
         data.image = whole;
-        describe (data, *processor, inputFile);
+        data.fitAxes = settings.plotFitsAxes;
+        describe (data, *processor, inputFile, edited);
 
         if (plot != nullptr)
         {
@@ -420,5 +479,5 @@ RenderReport renderFile (const RenderSettings& settings, const juce::File& input
             *plotData = std::move (data);
     }
 
-    return { written, claimedLength - length, rate };
+    return report;
 }

@@ -4,7 +4,9 @@
 // latency is dropped at the start and its tail flushed at the end. Errors are
 // one line on stderr and a non-zero exit (2 for a bad command line, 1 for a
 // file that cannot be read or written); every file is written under a
-// temporary name and moved into place only when complete.
+// temporary name and moved into place only when complete, and a signal that
+// stops the process deletes the temporaries first. No file the command reads
+// is ever written.
 
 #include "RenderAnalysis.h"
 #include "RenderBatch.h"
@@ -67,16 +69,25 @@ namespace
         "  --channels L,R      feed the left and right input from channels L and R of INPUT\n"
         "                      (counted from 1; one number feeds both); needed for more than two\n"
         "  --save-preset FILE  write the resulting settings as a preset file\n"
+        "  --bits N            the output's samples: 16 or 24 (integer: clips beyond full scale, with\n"
+        "                      a warning) or 32 (float, WAV only: keeps any level); default: the\n"
+        "                      input's where the output format has them, else 24\n"
         "  --plot FILE.png     draw the render as one picture: the gain curves (for a moving program\n"
         "                      the range they sweep through and the curves at the end), the output's\n"
         "                      mid/side and left/right long-term spectra, its correlation over time,\n"
-        "                      and its L-R balance by band and mono-sum change\n"
+        "                      and its L-R balance by band and mono-sum change; gains and balances\n"
+        "                      on a fixed +-12 dB axis, the same for every render\n"
+        "  --plot-fit          fit the plot's gain and balance axes to this render instead\n"
         "  --analyze           print the stereo image of the whole output after the render: correlation,\n"
         "                      mid and side levels, the mono-sum change against the input (at the\n"
         "                      floor, -90 dB, when the mono sum is kept: mono-safe) and the L-R balance\n"
         "                      below 150 Hz, from 150 Hz to 2 kHz and above 2 kHz; with INPUT alone,\n"
-        "                      nothing is rendered and the input is measured as it is; with --out-dir,\n"
-        "                      one table per file rendered, titled with its output, as each file ends\n"
+        "                      nothing is rendered and the input is measured as it is; with INPUT and\n"
+        "                      OUTPUT and no setting, an OUTPUT that exists is refused (it may be a\n"
+        "                      file to measure: give one file at a time to measure it as it is);\n"
+        "                      with --out-dir, one table per file rendered, titled with its output, as\n"
+        "                      each file ends. A figure with nothing to measure says so (silent, no\n"
+        "                      signal in a band)\n"
         "  --analyze-json FILE write the same figures as JSON to FILE (with or without --analyze);\n"
         "                      one file's figures, so not with --out-dir\n"
         "  --out-dir DIR       render every INPUT into DIR (made if missing), same base names\n"
@@ -88,10 +99,12 @@ namespace
         "  --version           print the version and exit\n"
         "  --help              this text\n"
         "\n"
-        "A WAV or AIFF input shorter than its header says (a truncated file) is rendered\n"
-        "for the frames it holds, with a warning that says how many are missing. Files are\n"
-        "written under a temporary name and moved into place when complete: a failed render\n"
-        "leaves no file behind, and the input is never written to.\n"
+        "An input shorter than its header says (a truncated WAV, AIFF or FLAC file) is\n"
+        "rendered for the frames it holds, with a warning that says how many are missing.\n"
+        "Samples that are not finite (NaN, infinity) are rendered as 0, with a warning;\n"
+        "so are samples an integer output clips. Files are written under a temporary name\n"
+        "and moved into place when complete: a failed or interrupted render (Ctrl-C,\n"
+        "SIGTERM, SIGHUP) leaves no file behind, and no file the command reads is written.\n"
         "\n"
         "exit status: 0 done; 1 a file could not be read or written (with --out-dir: any\n"
         "of them; the others are still rendered); 2 a bad command line.\n";
@@ -104,10 +117,18 @@ namespace
         std::vector<std::pair<int, float>> parameters;
         std::vector<int> channels;
         int jobs = std::max (1, (int) std::thread::hardware_concurrency());
+        int bits = 0;
         bool listPrograms = false, listParameters = false, quiet = false, help = false, version = false;
-        bool analyze = false;
+        bool analyze = false, plotFit = false;
 
         bool analyzes() const { return analyze || analyzeJson.isNotEmpty(); }
+
+        /** Whether the command says how to render (more than the defaults). */
+        bool namesRenderSettings() const
+        {
+            return program.has_value() || ! parameters.empty() || bits != 0
+                || bank.isNotEmpty() || preset.isNotEmpty() || plot.isNotEmpty() || savePreset.isNotEmpty();
+        }
         bool measuresInputOnly() const { return analyzes() && outDir.isEmpty() && files.size() == 1; }
     };
 
@@ -176,6 +197,7 @@ namespace
             else if (arg == "--preset")                o.preset = value();
             else if (arg == "--save-preset")           o.savePreset = value();
             else if (arg == "--plot")                  o.plot = value();
+            else if (arg == "--plot-fit")              o.plotFit = true;
             else if (arg == "--analyze")               o.analyze = true;
             else if (arg == "--analyze-json")          o.analyzeJson = value();
             else if (arg == "--out-dir")               o.outDir = value();
@@ -195,6 +217,16 @@ namespace
                     usageError (arg + " takes a number of files from 1 to 1024, not \"" + text + "\"");
 
                 o.jobs = *number;
+            }
+            else if (arg == "--bits")
+            {
+                const auto text = value();
+                const auto number = parseWholeNumber (text, 16, 32);
+
+                if (! number || (*number != 16 && *number != 24 && *number != 32))
+                    usageError ("--bits takes 16, 24 or 32 (float), not \"" + text + "\"");
+
+                o.bits = *number;
             }
             else if (arg == "--program" || arg == "--program-number")
             {
@@ -289,13 +321,11 @@ namespace
                 usageError ("--format goes with --out-dir; a single OUTPUT's extension names its format");
         }
 
-        if (o.analyzeJson.isNotEmpty())
-            for (const auto& name : o.files)
-                if (juce::File::getCurrentWorkingDirectory().getChildFile (name) == juce::File::getCurrentWorkingDirectory().getChildFile (o.analyzeJson))
-                    usageError ("--analyze-json must not write to " + name + ", an audio file of this command");
-
         if (o.plot.isNotEmpty() && ! o.plot.endsWithIgnoreCase (".png"))
             usageError ("--plot writes a PNG file: its name must end in .png, not \"" + o.plot + "\"");
+
+        if (o.plotFit && o.plot.isEmpty())
+            usageError ("--plot-fit goes with --plot");
 
         return o;
     }
@@ -303,6 +333,71 @@ namespace
     juce::File fileFromArgument (const juce::String& path)
     {
         return juce::File::getCurrentWorkingDirectory().getChildFile (path);
+    }
+
+    /** The files a single command writes (OUTPUT, --plot, --save-preset,
+        --analyze-json), as option name and file. */
+    std::vector<std::pair<juce::String, juce::File>> writtenFiles (const Options& o)
+    {
+        std::vector<std::pair<juce::String, juce::File>> written;
+
+        if (! o.measuresInputOnly() && o.outDir.isEmpty() && o.files.size() == 2)
+            written.push_back ({ "OUTPUT", fileFromArgument (o.files[1]) });
+
+        for (const auto& [option, name] : { std::pair { "--plot", o.plot }, std::pair { "--save-preset", o.savePreset },
+                                            std::pair { "--analyze-json", o.analyzeJson } })
+            if (name.isNotEmpty())
+                written.push_back ({ option, fileFromArgument (name) });
+
+        return written;
+    }
+
+    /** No file the command reads (the inputs, --bank, --preset) is written,
+        no file is written twice, and `--analyze a.wav b.wav`, which reads
+        like the measuring of two files, does not render over b.wav: with
+        --analyze and no setting, an existing OUTPUT is refused. */
+    void checkNothingReadIsWritten (const Options& o)
+    {
+        std::vector<juce::File> read;
+
+        for (int k = 0; k < o.files.size(); ++k)
+            if (! (k == 1 && o.outDir.isEmpty() && ! o.measuresInputOnly()))
+                read.push_back (fileFromArgument (o.files[k]));
+
+        for (const auto& name : { o.bank, o.preset })
+            if (name.isNotEmpty())
+                read.push_back (fileFromArgument (name));
+
+        const auto written = writtenFiles (o);
+
+        for (size_t k = 0; k < written.size(); ++k)
+        {
+            const auto& [option, file] = written[k];
+
+            for (const auto& input : read)
+            {
+                if (! sameFile (file, input))
+                    continue;
+
+                if (option != "OUTPUT")
+                    usageError (option + " must not write to " + input.getFullPathName() + ", a file this command reads");
+
+                usageError (sameFile (input, fileFromArgument (o.files[0])) ? "the output must not be the input file (" + input.getFullPathName() + ")"
+                                                                           : "the output must not be " + input.getFullPathName() + ", a file this command reads");
+            }
+
+            for (size_t j = 0; j < k; ++j)
+                if (sameFile (file, written[j].second))
+                    usageError (option + " must not write to " + file.getFullPathName()
+                                + (written[j].first == "OUTPUT" ? juce::String (", an audio file of this command")
+                                                                : ", which " + written[j].first + " writes"));
+        }
+
+        if (o.analyzes() && ! o.namesRenderSettings() && ! written.empty() && written.front().first == "OUTPUT"
+            && written.front().second.exists())
+            usageError (o.files[1] + " exists: with --analyze the second file is the render's output, and without a setting"
+                        " (--program, --set, --preset, ...) the command reads like measuring two files, so it is not rendered over."
+                        " To measure files as they are, give one at a time (--analyze FILE); to render into it, name a setting");
     }
 
     juce::MemoryBlock readStateFile (const juce::String& path, const char* rootTag, const char* what)
@@ -332,6 +427,8 @@ namespace
         s.program = o.program;
         s.parameters = o.parameters;
         s.channels = o.channels;
+        s.bits = o.bits;
+        s.plotFitsAxes = o.plotFit;
         return s;
     }
 
@@ -401,7 +498,12 @@ namespace
             json.emplace (fileFromArgument (o.analyzeJson));
 
         const auto input = fileFromArgument (o.files[0]);
-        reportAnalysis (o, analyzeFile (settings, input), input, json);
+        const auto analysis = analyzeFile (settings, input);
+
+        for (const auto& warning : analysisWarnings (analysis, input.getFullPathName()))
+            std::fprintf (stderr, "vx-zavazi-render: warning: %s\n", warning.toRawUTF8());
+
+        reportAnalysis (o, analysis, input, json);
         return 0;
     }
 
@@ -427,10 +529,8 @@ namespace
         RenderAnalysis analysis;
         const auto report = renderFile (settings, input, output, plot ? &*plot : nullptr, &progress, o.analyzes() ? &analysis : nullptr);
 
-        if (report.missingFrames > 0)
-            progress.printLine ("vx-zavazi-render: warning: " + input.getFullPathName() + " is truncated: "
-                                + juce::String (report.missingFrames) + " of the " + juce::String (report.frames + report.missingFrames)
-                                + " frames its header claims are missing; rendered the " + juce::String (report.frames) + " that are there");
+        for (const auto& warning : renderWarnings (report, input.getFullPathName(), output.getFullPathName()))
+            progress.printLine ("vx-zavazi-render: warning: " + warning);
 
         if (preset)
             savePreset (*preset, settings);
@@ -461,6 +561,20 @@ namespace
 
             items.push_back ({ input, output });
         }
+
+        // An input whose output would be another input (an input already in
+        // DIR, under the name another input is written to) would be lost.
+        for (const auto& item : items)
+            for (const auto& other : items)
+                if (&item != &other && sameFile (item.output, other.input))
+                    usageError ("the output of " + item.input.getFullPathName() + " would be written over "
+                                + other.input.getFullPathName() + ", another input");
+
+        for (const auto& name : { o.bank, o.preset, o.savePreset })
+            for (const auto& item : items)
+                if (name.isNotEmpty() && sameFile (fileFromArgument (name), item.output))
+                    usageError ("the output of " + item.input.getFullPathName() + " would be written over " + item.output.getFullPathName()
+                                + ", which this command also names");
 
         if (! folder.isDirectory())
         {
@@ -517,6 +631,8 @@ namespace
             return 0;
         }
 
+        checkNothingReadIsWritten (o);
+
         if (o.measuresInputOnly())
             return analyzeOne (o);
 
@@ -526,6 +642,7 @@ namespace
 
 int main (int argc, char** argv)
 {
+    removeUnfinishedFilesOnSignals();
     juce::ScopedJuceInitialiser_GUI framework; // fonts and images for the plot
     juce::StringArray args;
 

@@ -1,10 +1,16 @@
 #include "RenderPendingFile.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #ifdef _WIN32
@@ -14,6 +20,78 @@
 #else
  #include <unistd.h>
 #endif
+
+namespace
+{
+    /** The temporary files that may exist now, for the signal handler. A
+        slot holds a malloc'd copy of a path (UTF-8) from just before its file
+        is created until it is renamed or deleted. The handler takes each path
+        out of its slot before deleting the file, so that an owner finding its
+        slot empty knows the handler has it and leaves it alone; the process
+        ends right after, so the paths it took are never freed. Lock-free:
+        the handler may interrupt any thread, an owner in the middle of
+        add() or remove() included. */
+    namespace unfinished
+    {
+        constexpr int slots = 4096;   // more than the files of 1024 render threads at once
+        std::atomic<char*> paths[slots] {};
+        std::atomic<bool> stopping { false };
+
+        static_assert (std::atomic<char*>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
+                       "the signal handler reads these");
+
+        /** The slot taken, or -1 when all are (the file is then cleaned up
+            only by its owner). */
+        int add (const juce::File& file)
+        {
+            char* copy = ::strdup (file.getFullPathName().toRawUTF8());
+
+            if (copy == nullptr)
+                return -1;
+
+            for (int k = 0; k < slots; ++k)
+            {
+                char* empty = nullptr;
+
+                if (paths[k].compare_exchange_strong (empty, copy))
+                    return k;
+            }
+
+            std::free (copy);
+            return -1;
+        }
+
+        void remove (int slot)
+        {
+            if (slot >= 0)
+                std::free (paths[slot].exchange (nullptr));
+        }
+
+       #ifndef _WIN32
+        /** Async-signal-safe: atomics, unlink, write and raise only. */
+        void removeAndStop (int signalNumber)
+        {
+            stopping.store (true);
+            int removed = 0;
+
+            for (auto& slot : paths)
+                if (char* path = slot.exchange (nullptr))
+                    removed += ::unlink (path) == 0 ? 1 : 0;
+
+            if (removed > 0)
+            {
+                static const char message[] = "\nvx-zavazi-render: stopped; the unfinished files were removed\n";
+                [[maybe_unused]] const auto written = ::write (2, message, sizeof (message) - 1);
+            }
+
+            // The disposition is the default again (SA_RESETHAND) and the
+            // signal blocked until this handler returns: it then ends the
+            // process as if no handler had been there.
+            ::raise (signalNumber);
+        }
+       #endif
+    }
+}
 
 namespace
 {
@@ -207,12 +285,25 @@ PendingFile::PendingFile (const juce::File& targetFile)
     if (target.isDirectory())
         fail (std::strerror (EISDIR));
 
+    listed = unfinished::add (temporary);
     out = std::make_unique<SystemFileStream> (temporary);
+
+    // A signal handler already running may have gone past this slot: the
+    // process is ending, and this file must not outlive it.
+    if (unfinished::stopping.load())
+    {
+        out.reset();
+        temporary.deleteFile();
+
+        for (;;)
+            std::this_thread::sleep_for (std::chrono::seconds (1));
+    }
 
     if (out->error.isNotEmpty())
     {
         const auto reason = out->error;
         out.reset();
+        unfinished::remove (std::exchange (listed, -1));
         fail (reason);
     }
 }
@@ -224,6 +315,8 @@ PendingFile::~PendingFile()
         out.reset();
         temporary.deleteFile();
     }
+
+    unfinished::remove (listed);
 }
 
 juce::OutputStream& PendingFile::stream()
@@ -250,15 +343,39 @@ void PendingFile::commit()
         fail (out->error);
 
     out.reset();
+    const auto reason = moveIntoPlace (temporary, target);
 
-    if (const auto reason = moveIntoPlace (temporary, target); reason.isNotEmpty())
-    {
+    if (reason.isNotEmpty())
         temporary.deleteFile();
+
+    unfinished::remove (std::exchange (listed, -1));
+
+    if (reason.isNotEmpty())
         fail (reason);
-    }
 }
 
 void PendingFile::fail (const juce::String& reason) const
 {
     throw RenderError { "cannot write " + target.getFullPathName() + ": " + reason, 1 };
+}
+
+void removeUnfinishedFilesOnSignals()
+{
+   #ifndef _WIN32
+    struct sigaction action {};
+    action.sa_handler = unfinished::removeAndStop;
+    action.sa_flags = (int) SA_RESETHAND;
+    sigfillset (&action.sa_mask);   // one handler at a time: a second signal waits for the first one's end
+
+    for (int signalNumber : { SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE })
+    {
+        // A signal the caller ignores (nohup, a shell's background job) stays ignored.
+        struct sigaction previous {};
+
+        if (::sigaction (signalNumber, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN)
+            continue;
+
+        ::sigaction (signalNumber, &action, nullptr);
+    }
+   #endif
 }

@@ -18,7 +18,11 @@ struct RenderError
     is done; destroyed without a commit, the object leaves nothing behind.
     Every failure throws a RenderError (exit 1) that names the target and the
     operating system's reason (strerror of the failing call's errno). One
-    writer at a time. */
+    writer at a time.
+
+    While it exists, the temporary is also on the list that
+    removeUnfinishedFilesOnSignals() deletes when the process is stopped by a
+    signal. */
 class PendingFile
 {
 public:
@@ -52,4 +56,11 @@ private:
 
     juce::File target, temporary;
     std::unique_ptr<SystemFileStream> out;
+    int listed = -1;                                // the temporary's place on the signal list
 };
+
+/** Makes SIGINT, SIGTERM, SIGHUP, SIGQUIT and SIGPIPE delete every
+    temporary file a PendingFile has open, in any thread, before the signal
+    ends the process as it would have (same signal, same exit status). Call
+    once, early in main. Does nothing on Windows. */
+void removeUnfinishedFilesOnSignals();

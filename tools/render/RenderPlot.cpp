@@ -79,13 +79,15 @@ namespace
 {
     /** Correlation of one window from its sums of LL, RR and LR: NaN when
         both sides are silent, 0 when one is (as the stereo meter reads it). */
-    float windowCorrelation (double ll, double rr, double lr)
+    /** The correlation of a window of n frames; NaN where a side has no
+        signal (at or below the stereo meter's floor), as the meter has none
+        then either. */
+    float windowCorrelation (double ll, double rr, double lr, int n)
     {
-        if (ll <= 0.0 && rr <= 0.0)
-            return std::numeric_limits<float>::quiet_NaN();
+        const double floorMeanSquare = std::pow (10.0, vxStereoMeter::floorDb / 10.0);
 
-        if (ll <= 0.0 || rr <= 0.0)
-            return 0.0f;
+        if (! (ll > floorMeanSquare * n && rr > floorMeanSquare * n))
+            return std::numeric_limits<float>::quiet_NaN();
 
         return (float) std::clamp (lr / std::sqrt (ll * rr), -1.0, 1.0);
     }
@@ -155,7 +157,7 @@ void RenderPlotRecorder::addOutput (const float* left, const float* right, int n
 
 void RenderPlotRecorder::closeCorrelationWindow()
 {
-    building.correlation.push_back (windowCorrelation (sumLL, sumRR, sumLR));
+    building.correlation.push_back (windowCorrelation (sumLL, sumRR, sumLR, inWindow));
     sumLL = sumRR = sumLR = 0.0;
     inWindow = 0;
 }
@@ -165,7 +167,7 @@ RenderPlotData RenderPlotRecorder::data() const
     auto d = building;
 
     if (inWindow > 0)
-        d.correlation.push_back (windowCorrelation (sumLL, sumRR, sumLR));
+        d.correlation.push_back (windowCorrelation (sumLL, sumRR, sumLR, inWindow));
 
     d.curvesMove = d.leftLowest != d.leftHighest || d.rightLowest != d.rightHighest;
     d.leftSpectrum = leftSpectrum.power();
@@ -207,6 +209,25 @@ double largestGainDb (const RenderPlotData& data)
             largest = std::max (largest, std::abs (gainDb (gain)));
 
     return largest;
+}
+
+GainAxis plotGainAxis (const RenderPlotData& data)
+{
+    return data.fitAxes ? gainAxisFor (largestGainDb (data)) : fixedGainAxis;
+}
+
+double plotBalanceRange (const RenderPlotData& data)
+{
+    if (! data.fitAxes)
+        return fixedGainAxis.halfRange;
+
+    double largest = 0.0;
+
+    for (int b = 0; b < 3; ++b)
+        if (data.image.bandHasSignal[b])
+            largest = std::max (largest, (double) std::abs (data.image.bandBalanceDb[b]));
+
+    return gainAxisFor (largest).halfRange;
 }
 
 //==============================================================================
@@ -462,7 +483,7 @@ namespace
     //==============================================================================
     void drawGains (juce::Graphics& g, const RenderPlotData& data, juce::Rectangle<float> area)
     {
-        const auto axis = gainAxisFor (largestGainDb (data));
+        const auto axis = plotGainAxis (data);
         const Axes axes { area, 20.0, data.sampleRate / 2.0, -axis.halfRange, axis.halfRange };
         drawFrequencyFrame (g, axes, data.curvesMove ? "Gain curves: the range swept over the render and the curves at its end"
                                                      : "Gain curves of the filters", axis.step, "dB");
@@ -640,7 +661,7 @@ namespace
         g.setColour (text);
         g.strokePath (line, juce::PathStrokeType (1.3f));
 
-        if (data.imageMeasured)
+        if (data.imageMeasured && data.image.hasCorrelation())
         {
             g.setColour (text.withAlpha (0.8f));
             const float dashes[] = { 5.0f, 4.0f };
@@ -682,13 +703,16 @@ namespace
             g.drawText (value, line, juce::Justification::centredLeft);
         };
 
-        const bool monoSafe = f.monoSumChangeDb <= vxStereoMeter::floorDb;
-        row ("Correlation", signedText (f.correlation, 3), f.correlation < 0.0f ? badColour : text);
+        const bool monoSafe = f.monoSumChangeDb <= vxStereoMeter::floorDb && f.nonFiniteFrames == 0;
+        const bool compared = ! std::isnan (f.monoSumChangeDb);
+        row ("Correlation", f.hasCorrelation() ? signedText (f.correlation, 3) : f.isSilent() ? juce::String ("silent")
+                                                                                             : juce::String ("one side silent"),
+             ! f.hasCorrelation() ? dimText : f.correlation < 0.0f ? badColour : text);
         row ("Mid / side level", juce::String (f.midDb, 1) + " / " + juce::String (f.sideDb, 1) + " dB", text);
-        row ("Mono-sum change", std::isnan (f.monoSumChangeDb) ? juce::String ("not measured")
+        row ("Mono-sum change", ! compared ? juce::String ("nothing to compare (silent)")
                                 : monoSafe ? juce::String (juce::CharPointer_UTF8 ("mono-safe (\xe2\x89\xa4 ")) + juce::String (vxStereoMeter::floorDb, 0) + " dB)"
                                            : signedText (f.monoSumChangeDb, 2) + " dB",
-             monoSafe ? goodColour : badColour);
+             ! compared ? dimText : monoSafe ? goodColour : badColour);
 
         inner.removeFromTop (10.0f);
         g.setColour (text);
@@ -696,12 +720,7 @@ namespace
         g.drawText (juce::CharPointer_UTF8 ("Balance L\xe2\x88\x92R by band"), inner.removeFromTop (18.0f), juce::Justification::centredLeft);
 
         // Bars from the centre: towards L where the left is louder.
-        double largest = 0.0;
-
-        for (float b : f.bandBalanceDb)
-            largest = std::max (largest, (double) std::abs (b));
-
-        const double scale = gainAxisFor (largest).halfRange;
+        const double scale = plotBalanceRange (data);
         const char* const names[3] = { "below 150 Hz", "150 Hz - 2 kHz", "above 2 kHz" };
         auto scaleRow = inner.removeFromBottom (14.0f);
         const float labelWidth = 96.0f, valueWidth = 64.0f;
@@ -719,6 +738,17 @@ namespace
             g.setFont (font (11.0f));
             g.drawText (names[b], line.removeFromLeft (labelWidth), juce::Justification::centredLeft);
             const double value = f.bandBalanceDb[b];
+
+            if (! f.bandHasSignal[b])
+            {
+                g.setColour (grid);
+                g.fillRect (juce::Rectangle<float> (barsX, line.getCentreY() - 6.0f, barsWidth, 12.0f).withTrimmedTop (5.0f).withTrimmedBottom (5.0f));
+                g.setColour (dimText);
+                g.setFont (font (11.0f));
+                g.drawText ("no signal", line.removeFromRight (valueWidth), juce::Justification::centredRight);
+                continue;
+            }
+
             const auto length = (float) (juce::jlimit (-scale, scale, value) / scale) * barsWidth / 2.0f;
             const auto bar = juce::Rectangle<float> (length >= 0.0f ? centre - length : centre, line.getCentreY() - 6.0f,
                                                      std::abs (length), 12.0f);
@@ -728,7 +758,9 @@ namespace
             g.fillRect (bar.getWidth() < 1.0f ? bar.withSizeKeepingCentre (1.0f, bar.getHeight()) : bar);
             g.setColour (text);
             g.setFont (font (11.0f, true));
-            g.drawText (signedText (value, 2) + " dB", line.removeFromRight (valueWidth), juce::Justification::centredRight);
+            g.drawText (std::abs (value) >= -vxStereoMeter::floorDb ? juce::String (value > 0.0 ? "left only" : "right only")
+                                                                    : signedText (value, 2) + " dB",
+                        line.removeFromRight (valueWidth), juce::Justification::centredRight);
         }
 
         g.setColour (dimText);

@@ -22,7 +22,8 @@ class vxRoraza;
     Spectra are long-term power per bin (0..M/2) of the output's left, right,
     mid (L + R) / 2 and side (L - R) / 2. Correlation is one value per window
     of correlationWindow frames of the output (the last window may be
-    shorter), -1..+1, NaN where both sides are silent. */
+    shorter), -1..+1, NaN where a side is silent (at or below the stereo
+    meter's floor). */
 struct RenderPlotData
 {
     double sampleRate = 44100.0;
@@ -37,6 +38,8 @@ struct RenderPlotData
     int correlationWindow = 2205;                   // frames (50 ms at 44.1 kHz)
     std::vector<float> correlation;
 
+    bool fitAxes = false;                           // gain and balance axes fitted to this render; else
+                                                    // the fixed range of every render (see plotGainAxis)
     bool imageMeasured = false;                     // false: no frames were measured
     vxStereoFigures image;                          // the stereo meter over the whole output
     juce::int64 frames = 0;                         // frames of output measured
@@ -121,6 +124,21 @@ GainAxis gainAxisFor (double largestDb);
 /** The largest |gain| in dB over the curves and their envelope (a gain of
     0 counts as -120 dB). */
 double largestGainDb (const RenderPlotData& data);
+
+/** The range every plot shows unless fitted: +-12 dB in steps of 3. It holds
+    the largest gain the effect applies, 3 (+9.5 dB: Strong at full depth,
+    1 + 2 s with the shape s at 1), so that the plots of any two renders
+    compare by eye; deeper cuts, down to a gain of 0, are drawn at the edge.
+    The band balance uses the same range. */
+constexpr GainAxis fixedGainAxis { 12.0, 3.0 };
+
+/** The gain panel's axis: fixedGainAxis, or with fitAxes the one
+    gainAxisFor gives the render's curves. */
+GainAxis plotGainAxis (const RenderPlotData& data);
+
+/** The balance bars' half range in dB: fixedGainAxis's, or with fitAxes the
+    one gainAxisFor gives the largest balance. */
+double plotBalanceRange (const RenderPlotData& data);
 
 /** Draws the plot into an image of plotWidth x plotHeight. */
 juce::Image drawRenderPlot (const RenderPlotData& data);
