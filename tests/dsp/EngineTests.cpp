@@ -154,8 +154,7 @@ TEST_F (Engine, EachSweepStepMovesThePatternDownOneBin)
     // 44.1 kHz, 46.88 Hz at 48 kHz.
     for (float rate : { 44100.0f, 48000.0f })
     {
-        vxEffect::setSampleRate (rate);
-        vxRoraza engine (N, B);
+        vxRoraza engine (N, B, rate);
         engine.setImageDepth (1.0f);
         engine.createShape (10.0f);
         engine.setSweep (2000.0f);
