@@ -2,7 +2,9 @@
 # The pictures in docs/ are what the build draws: the tool that writes them
 # (tools/editor-snapshots/docs_pictures.sh) draws them again into a scratch
 # folder, and each committed picture must equal its new one pixel for pixel.
-# docs/ holds no picture the tool does not write.
+# docs/ holds no picture the tool does not write, but for the Windows
+# pictures (windows-*.png), which the Windows build draws under Wine
+# (tools/windows-installer-screens.sh and the standalone window test).
 #   docs_pictures_test.sh DOCS_DIR WRITER SNAPSHOT_TOOL RENDERER DEMO_LOOP_TOOL BANK
 set -uo pipefail
 
@@ -39,6 +41,8 @@ done
 
 for picture in "$docs"/*.png; do
     name="$(basename "$picture")"
+    [[ "$name" == windows-*.png ]] && continue
+
     if [[ ! -f "$work/$name" ]]; then
         echo "FAILED: docs/$name is not drawn by the build"
         failures=$((failures + 1))
