@@ -223,29 +223,36 @@ namespace
     {
         const double rates[] = { 44100.0, 48000.0 };
         std::vector<float> together[2], alone[2];
+        const auto input = vxscenario::input (0);
+
+        const auto setUp = [] (juce::AudioPluginInstance& instance)
+        {
+            for (const auto& [index, value] : vxscenario::parameters())
+                findParameter (instance, parameterNames[index])->setValue (value);
+        };
+
+        // One block of the mono input through an instance; its left output is kept.
+        const auto runBlock = [&input] (juce::AudioPluginInstance& instance, int block, std::vector<float>& out)
+        {
+            juce::AudioBuffer<float> buffer (2, vxscenario::blockSize);
+            juce::MidiBuffer midi;
+            buffer.copyFrom (0, 0, input.data() + block * vxscenario::blockSize, vxscenario::blockSize);
+            buffer.copyFrom (1, 0, input.data() + block * vxscenario::blockSize, vxscenario::blockSize);
+            instance.processBlock (buffer, midi);
+            out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + vxscenario::blockSize);
+        };
 
         {
             auto a = loadAt (format, identifier, rates[0]);
             auto b = loadAt (format, identifier, rates[1]);
             ASSERT_TRUE (a != nullptr && b != nullptr);
-            juce::AudioPluginInstance* instances[] = { a.get(), b.get() };
-            auto input = vxscenario::input (0);
-            juce::MidiBuffer midi;
-
-            for (auto* instance : instances)
-                for (const auto& [index, value] : vxscenario::parameters())
-                    findParameter (*instance, parameterNames[index])->setValue (value);
+            setUp (*a);
+            setUp (*b);
 
             for (int block = 0; block < vxscenario::numBlocks; ++block)
             {
-                for (int i = 0; i < 2; ++i)
-                {
-                    juce::AudioBuffer<float> buffer (2, vxscenario::blockSize);
-                    buffer.copyFrom (0, 0, input.data() + block * vxscenario::blockSize, vxscenario::blockSize);
-                    buffer.copyFrom (1, 0, input.data() + block * vxscenario::blockSize, vxscenario::blockSize);
-                    instances[i]->processBlock (buffer, midi);
-                    together[i].insert (together[i].end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + vxscenario::blockSize);
-                }
+                runBlock (*a, block, together[0]);
+                runBlock (*b, block, together[1]);
             }
         }
 
@@ -253,21 +260,10 @@ namespace
         {
             auto instance = loadAt (format, identifier, rates[i]);
             ASSERT_NE (instance, nullptr);
-
-            for (const auto& [index, value] : vxscenario::parameters())
-                findParameter (*instance, parameterNames[index])->setValue (value);
-
-            auto input = vxscenario::input (0);
-            juce::MidiBuffer midi;
+            setUp (*instance);
 
             for (int block = 0; block < vxscenario::numBlocks; ++block)
-            {
-                juce::AudioBuffer<float> buffer (2, vxscenario::blockSize);
-                buffer.copyFrom (0, 0, input.data() + block * vxscenario::blockSize, vxscenario::blockSize);
-                buffer.copyFrom (1, 0, input.data() + block * vxscenario::blockSize, vxscenario::blockSize);
-                instance->processBlock (buffer, midi);
-                alone[i].insert (alone[i].end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + vxscenario::blockSize);
-            }
+                runBlock (*instance, block, alone[i]);
 
             ASSERT_EQ (together[i].size(), alone[i].size());
 
