@@ -245,3 +245,65 @@ TEST (Vst2Host, InstancesAtTwoRatesEachFilterAtTheirOwn)
 
     EXPECT_NE (alone[0], alone[1]) << "the two rates must filter differently";
 }
+
+TEST (Vst2Host, ARateSetWhileSwitchedOnIsTheRateItFilters)
+{
+    // Some hosts switch an effect on at the project's rate and set a clip's
+    // own rate just before processing it, without switching it off. Whatever
+    // the order, the effect must filter at the rate set last, as an effect
+    // prepared at that rate does; setting the rate in use again changes
+    // nothing.
+    const int blocks = 20, block = 1000;
+    const auto input = vxscenario::input (0);
+
+    const auto render = [&input] (const std::vector<std::pair<int, float>>& calls)
+    {
+        Vst2Plugin plugin;
+        std::vector<float> out;
+
+        if (plugin.effect == nullptr)
+            return out;
+
+        for (const auto& [index, value] : vxscenario::parameters())
+            plugin.set (index, value);
+
+        for (const auto& [opcode, value] : calls)
+            plugin.call (opcode, 0, opcode == effSetSampleRate ? 0 : (t_fstPtrInt) value, nullptr,
+                         opcode == effSetSampleRate ? value : 0.0f);
+
+        for (int b = 0; b < blocks; ++b)
+        {
+            std::vector<float> inL (input.begin() + b * block, input.begin() + (b + 1) * block), inR (inL), outL (block), outR (block);
+            plugin.process (inL.data(), inR.data(), outL.data(), outR.data(), block);
+            out.insert (out.end(), outL.begin(), outL.end());
+            out.insert (out.end(), outR.begin(), outR.end());
+        }
+
+        return out;
+    };
+
+    const auto on = std::pair<int, float> { effMainsChanged, 1.0f };
+    const auto rate = [] (float r) { return std::pair<int, float> { effSetSampleRate, r }; };
+    const auto size = std::pair<int, float> { effSetBlockSize, (float) block };
+
+    const auto at44 = render ({ rate (44100.0f), size, on });
+    const auto at48 = render ({ rate (48000.0f), size, on });
+    ASSERT_FALSE (at48.empty());
+    ASSERT_NE (at44, at48) << "the two rates must filter differently";
+
+    struct Case { const char* what; std::vector<std::pair<int, float>> calls; const std::vector<float>& expected; };
+    const Case cases[] = {
+        { "on at 44.1 kHz, then 48 kHz",                  { rate (44100.0f), size, on, rate (48000.0f) },                  at48 },
+        { "on at 48 kHz, then 44.1 kHz",                  { rate (48000.0f), size, on, rate (44100.0f) },                  at44 },
+        { "on at 48 kHz, then 48 kHz again",              { rate (48000.0f), size, on, rate (48000.0f), size },            at48 },
+        { "on at 44.1 kHz, then 96 kHz, then 48 kHz",     { rate (44100.0f), size, on, rate (96000.0f), rate (48000.0f) }, at48 },
+        { "on without a rate, then 48 kHz",               { size, on, rate (48000.0f) },                                   at48 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto out = render (c.calls);
+        ASSERT_EQ (out.size(), c.expected.size()) << c.what;
+        EXPECT_TRUE (out == c.expected) << c.what;
+    }
+}
