@@ -1,4 +1,4 @@
-// The VST 2.4 entry point (Linux). It hands out the framework's effect with
+// The VST 2.4 entry point. It hands out the framework's effect with
 // its dispatcher wrapped for one thing: a sample rate the host sets while the
 // effect is switched on (effMainsChanged 1).
 //
@@ -17,8 +17,8 @@
 // through unhindered.
 //
 // The build renames the framework's own VSTPluginMain (a compile definition of
-// the VST target), so the one below is the module's export. Hosts that enter
-// through the older name "main" get the framework's effect as it is.
+// the VST target), so the one below is the module's export. Linux hosts that
+// enter through the older name "main" get the framework's effect as it is.
 
 #ifdef VSTPluginMain
  #undef VSTPluginMain
@@ -29,7 +29,15 @@
 #include <atomic>
 #include <mutex>
 
-extern "C" __attribute__ ((visibility ("hidden"))) t_fstEffect* vxFrameworkVstPluginMain (audioMasterCallback);
+#ifdef _WIN32
+ #define VX_VST2_ENTRY_EXPORT __declspec (dllexport)
+ #define VX_VST2_FRAMEWORK_ENTRY
+#else
+ #define VX_VST2_ENTRY_EXPORT __attribute__ ((visibility ("default")))
+ #define VX_VST2_FRAMEWORK_ENTRY __attribute__ ((visibility ("hidden")))
+#endif
+
+extern "C" VX_VST2_FRAMEWORK_ENTRY t_fstEffect* vxFrameworkVstPluginMain (audioMasterCallback);
 
 namespace
 {
@@ -107,7 +115,7 @@ namespace
     }
 }
 
-extern "C" __attribute__ ((visibility ("default"))) t_fstEffect* VSTPluginMain (audioMasterCallback audioMaster)
+extern "C" VX_VST2_ENTRY_EXPORT t_fstEffect* VSTPluginMain (audioMasterCallback audioMaster)
 {
     auto* effect = vxFrameworkVstPluginMain (audioMaster);
 
