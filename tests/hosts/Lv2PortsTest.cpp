@@ -220,8 +220,10 @@ TEST (Lv2Ports, APresetGivesItsProgramsValues)
 TEST (Lv2Ports, RendersWithPortChangesAtFixedCallsRepeat)
 {
     // Port changes at fixed calls of 64 samples, the engine running: three
-    // renders are identical bit for bit, and moving one change by a call
-    // changes the output from that call on.
+    // renders are identical bit for bit, and moving one change six calls
+    // later (the engine takes new settings every sixth call, so a change
+    // moved by less may reach it at the same call) changes the output, not
+    // before the call it was moved from.
     struct Change { int call; int parameter; float value; };
     const std::vector<Change> changes {
         { 40, vxparams::imageDepth, 0.2f }, { 97, vxparams::shape, 0.9f }, { 150, vxparams::sweep, 0.7f },
@@ -240,7 +242,7 @@ TEST (Lv2Ports, RendersWithPortChangesAtFixedCallsRepeat)
         return render (instance, calls, callSize, [&] (Lv2Instance& i, int call)
         {
             for (const auto& change : changes)
-                if (change.call + (change.call == shiftAt ? 1 : 0) == call)
+                if (change.call + (change.call == shiftAt ? 6 : 0) == call)
                     i.ports[(size_t) change.parameter] = change.value;
         });
     };
