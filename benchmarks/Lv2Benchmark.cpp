@@ -6,7 +6,12 @@
 // ns_per_sample compares them. The goal is an LV2 call at 64 samples costing
 // at most 1.3 times processBlock's per sample.
 
+// The framework's copy of the LV2 headers comes first on this target's
+// include path; its atom macros draw -Wparentheses.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wparentheses"
 #include "Lv2Host.h"
+#pragma GCC diagnostic pop
 
 #include "VXPluginAudioProcessor.h"
 

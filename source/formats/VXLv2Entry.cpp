@@ -8,11 +8,11 @@
 //   parameter port whose value differs from the value it had at the previous
 //   run() is given to the processor as a value the host set, before any audio
 //   of that run() is processed; so only what the host delivers with the
-//   audio decides the audio. Before the first run() the "previous" values are
-//   the ports' defaults (program 0 of the factory bank, what a new instance
-//   holds), so that ports the host leaves at their defaults do not undo a
-//   restored state, and a project saved before the ports existed keeps the
-//   values its state holds.
+//   audio decides the audio. The first run() gives the processor every port,
+//   so that it holds what the host shows; but when a state was restored
+//   before it, the state's values stay and the ports' values are only noted,
+//   so that a project saved before the ports existed (its ports at their
+//   defaults) keeps the values its state holds.
 //
 // - The plug-in's window writes the ports. The framework's UI changes the
 //   processor directly; here a listener on the processor turns every value
@@ -33,6 +33,17 @@
 //   processor tell every value again, which the wrapper writes as patch:Set
 //   on the control output.
 //
+// - The processor is called directly. The framework's run() copies the audio
+//   into a buffer of its own and back, takes the control input's messages,
+//   writes those for the control output and the latency: about as much time
+//   again as processBlock at 64-sample calls. A run() with no message to take
+//   or to give (the control input empty, nothing told by the processor since
+//   the last call, the audio ports not crossed) processes the host's buffers
+//   in place here, as the framework's run() would (free-wheeling, enabled,
+//   the callback lock, a suspended processor), and writes an empty control
+//   output and the latency; any other run() is the framework's. Both give the
+//   same audio: the processor sees the same samples and the same calls.
+//
 // The instance handle given to the host is this file's Instance, which owns
 // the framework's handle; the state interface and the UI's instance access
 // are handed on with the framework's handle. Nothing on the run() path
@@ -51,7 +62,6 @@
 #endif
 
 #include "VXEntryHooks.h"
-#include "VXLv2PortDefaults.h"
 #include "VXParameterTable.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -69,6 +79,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -85,10 +96,11 @@ namespace
     constexpr uint32_t numAudioPorts = 4;
     constexpr uint32_t controlInputPort = 4;
     constexpr uint32_t controlOutputPort = 5;
+    constexpr uint32_t latencyPort = 6;
+    constexpr uint32_t freeWheelingPort = 7;
+    constexpr uint32_t enabledPort = 8;
     constexpr uint32_t firstParameterPort = 9;
     constexpr int numParameters = vxparams::numParameters;
-
-    static_assert (sizeof (vxlv2::portDefaults) / sizeof (vxlv2::portDefaults[0]) == (size_t) numParameters);
 
     // The maximum block length for a host that gives none.
     constexpr int32_t defaultMaxBlock = 4096;
@@ -118,20 +130,63 @@ namespace
         return std::memcmp (&a, &b, sizeof (float)) == 0;
     }
 
+    /** Notes, from any thread, that the processor told the framework's
+        wrapper something it writes on the control output (a value, a
+        gesture, a state change): the next run() is then the framework's. */
+    class TellingListener : private juce::AudioProcessorListener
+    {
+    public:
+        explicit TellingListener (juce::AudioProcessor& processorToFollow) : processor (processorToFollow)
+        {
+            processor.addListener (this);
+        }
+
+        ~TellingListener() override
+        {
+            processor.removeListener (this);
+        }
+
+        bool takeTold() noexcept { return told.exchange (false, std::memory_order_acq_rel); }
+
+    private:
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override   { note(); }
+        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { note(); }
+        void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override   { note(); }
+
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+        {
+            if (details.nonParameterStateChanged)
+                note();
+        }
+
+        void note() noexcept { told.store (true, std::memory_order_release); }
+
+        juce::AudioProcessor& processor;
+        std::atomic<bool> told { true };
+    };
+
     struct Instance
     {
         LV2_Handle framework = nullptr;
         void* processor = nullptr;
+        juce::AudioProcessor* audioProcessor = nullptr;
+        std::unique_ptr<TellingListener> telling;
         int32_t maxBlock = defaultMaxBlock;
 
         // The host's buffers.
         std::array<float*, numAudioPorts> audio {};
         const LV2_Atom_Sequence* controlInput = nullptr;
         LV2_Atom_Sequence* controlOutput = nullptr;
+        float* latency = nullptr;
+        const float* freeWheeling = nullptr;
+        const float* enabled = nullptr;
         std::array<const float*, numParameters> parameterPorts {};
+        juce::MidiBuffer noMidi;
 
-        // Each parameter port's value at the previous run().
+        // Each parameter port's value at the previous run(), once one ran.
         std::array<float, numParameters> previous {};
+        bool ranOnce = false;
+        std::atomic<bool> restoredBeforeFirstRun { false };
 
         LV2_URID atomObject = 0, atomBlank = 0, patchGet = 0;
 
@@ -241,8 +296,9 @@ namespace
         auto instance = std::make_unique<Instance>();
         instance->framework = handle;
         instance->processor = processor;
+        instance->audioProcessor = &vxentry::audioProcessorOf (processor);
+        instance->telling = std::make_unique<TellingListener> (*instance->audioProcessor);
         instance->maxBlock = features.maxBlock;
-        std::copy (std::begin (vxlv2::portDefaults), std::end (vxlv2::portDefaults), instance->previous.begin());
         instance->atomObject = map->map (map->handle, LV2_ATOM__Object);
         instance->atomBlank = map->map (map->handle, LV2_ATOM__Blank);
         instance->patchGet = map->map (map->handle, LV2_PATCH__Get);
@@ -273,6 +329,12 @@ namespace
             instance.controlInput = static_cast<const LV2_Atom_Sequence*> (data);
         else if (port == controlOutputPort)
             instance.controlOutput = static_cast<LV2_Atom_Sequence*> (data);
+        else if (port == latencyPort)
+            instance.latency = static_cast<float*> (data);
+        else if (port == freeWheelingPort)
+            instance.freeWheeling = static_cast<const float*> (data);
+        else if (port == enabledPort)
+            instance.enabled = static_cast<const float*> (data);
 
         framework().connect_port (instance.framework, port, data);
     }
@@ -287,10 +349,15 @@ namespace
         framework().deactivate (instanceOf (handle).framework);
     }
 
-    /** Each parameter port whose value changed since the previous run(), as
-        a value the host set. */
+    /** Each parameter port whose value changed since the previous run()
+        (at the first run(), every port, unless a state was restored), as a
+        value the host set. */
     void takePortValues (Instance& instance) noexcept
     {
+        const bool first = ! instance.ranOnce;
+        const bool onlyNote = first && instance.restoredBeforeFirstRun.load (std::memory_order_acquire);
+        instance.ranOnce = true;
+
         for (int k = 0; k < numParameters; ++k)
         {
             const auto* port = instance.parameterPorts[(size_t) k];
@@ -300,10 +367,12 @@ namespace
 
             const float value = *port;
 
-            if (! sameBits (value, instance.previous[(size_t) k]))
+            if (first || ! sameBits (value, instance.previous[(size_t) k]))
             {
                 instance.previous[(size_t) k] = value;
-                vxentry::hostSetsValue (instance.processor, k, value);
+
+                if (! onlyNote)
+                    vxentry::hostSetsValue (instance.processor, k, value);
             }
         }
     }
@@ -367,13 +436,72 @@ namespace
         fw.connect_port (instance.framework, controlOutputPort, instance.controlOutput);
     }
 
+    bool hasEvents (const LV2_Atom_Sequence* sequence) noexcept
+    {
+        return sequence != nullptr && sequence->atom.size > sizeof (LV2_Atom_Sequence_Body);
+    }
+
+    /** Whether this run() can process the host's buffers directly: all four
+        audio ports connected, each output either its own input or apart from
+        both inputs, no message on the control input, nothing told since the
+        last run() and a control output to leave empty. */
+    bool canProcessDirectly (Instance& instance, uint32_t sampleCount) noexcept
+    {
+        const auto& a = instance.audio;
+
+        if (a[0] == nullptr || a[1] == nullptr || a[2] == nullptr || a[3] == nullptr || instance.controlOutput == nullptr
+            || a[2] == a[1] || a[3] == a[0] || sampleCount > (uint32_t) instance.maxBlock || hasEvents (instance.controlInput))
+            return false;
+
+        // Taken last: what was told goes out with the framework's run().
+        return ! instance.telling->takeTold();
+    }
+
+    /** What the framework's run() does for a call without messages, on the
+        host's buffers. */
+    void processDirectly (Instance& instance, uint32_t sampleCount) noexcept
+    {
+        auto& processor = *instance.audioProcessor;
+        const auto& a = instance.audio;
+
+        for (int channel = 0; channel < 2; ++channel)
+            if (a[(size_t) channel + 2] != a[(size_t) channel])
+                std::copy_n (a[(size_t) channel], sampleCount, a[(size_t) channel + 2]);
+
+        float* channels[] { a[2], a[3] };
+        juce::AudioBuffer<float> buffer (channels, 2, (int) sampleCount);
+        processor.setNonRealtime (instance.freeWheeling != nullptr && *instance.freeWheeling > 0.5f);
+
+        {
+            const juce::ScopedLock lock (processor.getCallbackLock());
+
+            if (processor.isSuspended())
+                buffer.clear();
+            else if (instance.enabled == nullptr || *instance.enabled > 0.5f)
+                processor.processBlock (buffer, instance.noMidi);
+            else
+                processor.processBlockBypassed (buffer, instance.noMidi);
+        }
+
+        auto* output = instance.controlOutput;
+        output->atom.type = instance.emptyInput.atom.type;
+        output->atom.size = sizeof (LV2_Atom_Sequence_Body);
+        output->body.unit = 0;
+        output->body.pad = 0;
+
+        if (instance.latency != nullptr)
+            *instance.latency = (float) processor.getLatencySamples();
+    }
+
     void run (LV2_Handle handle, uint32_t sampleCount)
     {
         auto& instance = instanceOf (handle);
         takePortValues (instance);
         answerPatchGet (instance);
 
-        if (sampleCount <= (uint32_t) instance.maxBlock)
+        if (canProcessDirectly (instance, sampleCount))
+            processDirectly (instance, sampleCount);
+        else if (sampleCount <= (uint32_t) instance.maxBlock)
             framework().run (instance.framework, sampleCount);
         else
             runInPieces (instance, sampleCount);
@@ -382,6 +510,7 @@ namespace
     void cleanup (LV2_Handle handle)
     {
         std::unique_ptr<Instance> instance (&instanceOf (handle));
+        instance->telling.reset();
         framework().cleanup (instance->framework);
     }
 
@@ -400,7 +529,14 @@ namespace
     LV2_State_Status restoreState (LV2_Handle handle, LV2_State_Retrieve_Function retrieve, LV2_State_Handle state,
                                    uint32_t flags, const LV2_Feature* const* features)
     {
-        return frameworkState()->restore (instanceOf (handle).framework, retrieve, state, flags, features);
+        auto& instance = instanceOf (handle);
+        const auto status = frameworkState()->restore (instance.framework, retrieve, state, flags, features);
+
+        // A state without the plug-in's keys (a host's default state) restores nothing.
+        if (status == LV2_STATE_SUCCESS)
+            instance.restoredBeforeFirstRun.store (true, std::memory_order_release);
+
+        return status;
     }
 
     const void* extensionData (const char* uri)

@@ -4,7 +4,8 @@
 // plug-in as it is:
 //   - the sixteen parameters are control input ports (index 9 on, after the
 //     framework's ports; the LV2 entry routes them), with the factory bank's
-//     program 0 as their defaults, which is what a new instance holds; the
+//     program 0 as their defaults, which is what a new instance of the
+//     installed plug-in holds; the
 //     framework's patch-property declarations of them are removed, so that
 //     hosts show the ports only;
 //   - every port carries an rdfs:comment;
@@ -22,8 +23,6 @@
 // own output changes nothing.
 //
 // usage: vx-lv2-metadata BUNDLE_DIR PLUGIN_URI BANK_TABLE.tsv
-//        vx-lv2-metadata --port-defaults HEADER BANK_TABLE.tsv
-// The second form writes the ports' defaults as a C++ header for the entry.
 // Exits non-zero before writing anything when the framework's files do not
 // have the shape described below (a framework update changed them).
 
@@ -639,29 +638,13 @@ namespace
 
         throw Failure { "dsp.ttl: no description of <" + uri + ">" };
     }
-
-    // The entry's copy of the ports' defaults, as a header.
-    std::string portDefaultsHeader (const vxbank::Table& table)
-    {
-        std::string text = "// Written by vx-lv2-metadata from the factory bank's table: program 0's\n"
-                           "// values, the defaults of the parameters' LV2 control ports (dsp.ttl).\n"
-                           "#pragma once\n\n"
-                           "namespace vxlv2\n{\n"
-                           "    constexpr float portDefaults[] { ";
-
-        for (int k = 0; k < vxparams::numParameters; ++k)
-            text += (k > 0 ? ", " : "") + floatLiteral (table.programs[0].values[(size_t) k]) + "f";
-
-        return text + " };\n}\n";
-    }
 }
 
 int main (int argc, char** argv)
 {
     if (argc != 4)
     {
-        std::fprintf (stderr, "usage: vx-lv2-metadata BUNDLE_DIR PLUGIN_URI BANK_TABLE.tsv\n"
-                              "       vx-lv2-metadata --port-defaults HEADER BANK_TABLE.tsv\n");
+        std::fprintf (stderr, "usage: vx-lv2-metadata BUNDLE_DIR PLUGIN_URI BANK_TABLE.tsv\n");
         return 2;
     }
 
@@ -676,13 +659,6 @@ int main (int argc, char** argv)
             if (table.columns[(size_t) k] != vxparams::table[(size_t) k].bankBase)
                 throw Failure { std::string (argv[3]) + ": column " + std::to_string (k + 2) + " is not "
                                 + vxparams::table[(size_t) k].bankBase };
-
-        if (std::string (argv[1]) == "--port-defaults")
-        {
-            const auto header = portDefaultsHeader (table);
-            writeLines (argv[2], { header.substr (0, header.size() - 1) });
-            return 0;
-        }
 
         const std::string bundle = argv[1];
         const std::string uri = argv[2];
