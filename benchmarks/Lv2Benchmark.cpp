@@ -4,7 +4,8 @@
 // processor through the shared code. Both run the engine with the same
 // settings (On-Off on, Shape 0.6, Sweep 1) on the same noise; the counter
 // ns_per_sample compares them. The goal is an LV2 call at 64 samples costing
-// at most 1.3 times processBlock's per sample.
+// at most 1.3 times processBlock's per sample. Run it on a quiet machine,
+// with repetitions (--benchmark_repetitions=10).
 
 // The framework's copy of the LV2 headers comes first on this target's
 // include path; its atom macros draw -Wparentheses.
@@ -42,7 +43,10 @@ namespace
     }
 }
 
-static void lv2Run (benchmark::State& state)
+// An LV2 call with an empty control input (the entry calls the processor on
+// the host's buffers), or, as "framework", with an event on it that the
+// plug-in ignores (the framework's run() processes the call).
+static void lv2Run (benchmark::State& state, bool framework)
 {
     const auto hostBuffer = (uint32_t) state.range (0);
     std::array<float, vxlv2host::numParameters> ports {};
@@ -67,19 +71,21 @@ static void lv2Run (benchmark::State& state)
     instance.run (hostBuffer);
 
     const auto input = noise (2 * (size_t) hostBuffer, 11u);
-    instance.prepareMessages (false);
+    instance.prepareMessages (false, framework);
 
     for (auto _ : state)
     {
         std::copy (input.begin(), input.begin() + hostBuffer, instance.inputLeft());
         std::copy (input.begin() + hostBuffer, input.end(), instance.inputRight());
+        instance.resetOutput();
         instance.descriptor->run (instance.handle, hostBuffer);
         benchmark::ClobberMemory();
     }
 
     countSamples (state, (int) hostBuffer);
 }
-BENCHMARK (lv2Run)->Arg (64)->Arg (512);
+BENCHMARK_CAPTURE (lv2Run, direct, false)->Arg (64)->Arg (512);
+BENCHMARK_CAPTURE (lv2Run, framework, true)->Arg (64)->Arg (512);
 
 static void processBlock (benchmark::State& state)
 {

@@ -9,10 +9,12 @@
 //   run() is given to the processor as a value the host set, before any audio
 //   of that run() is processed; so only what the host delivers with the
 //   audio decides the audio. The first run() gives the processor every port,
-//   so that it holds what the host shows; but when a state was restored
-//   before it, the state's values stay and the ports' values are only noted,
-//   so that a project saved before the ports existed (its ports at their
-//   defaults) keeps the values its state holds.
+//   so that it holds what the host shows, and so does the first run() after
+//   a state restore, when the state says the ports hold the values (the
+//   key "<URI>:PortsHoldValues", which the states this entry saves and the
+//   factory presets carry). A state without it (a project saved before the
+//   ports existed, whose ports are at their defaults) keeps its values: that
+//   run() only notes the ports' values.
 //
 // - The plug-in's window writes the ports. The framework's UI changes the
 //   processor directly; here a listener on the processor turns every value
@@ -37,8 +39,9 @@
 //   into a buffer of its own and back, takes the control input's messages,
 //   writes those for the control output and the latency: about as much time
 //   again as processBlock at 64-sample calls. A run() with no message to take
-//   or to give (the control input empty, nothing told by the processor since
-//   the last call, the audio ports not crossed) processes the host's buffers
+//   or to give (nothing but transport positions on the control input, which
+//   the processor does not read; nothing told by the processor since the last
+//   call; the audio ports not crossed) processes the host's buffers
 //   in place here, as the framework's run() would (free-wheeling, enabled,
 //   the callback lock, a suspended processor), and writes an empty control
 //   output and the latency; any other run() is the framework's. Both give the
@@ -74,6 +77,7 @@
 #include <lv2/options/options.h>
 #include <lv2/patch/patch.h>
 #include <lv2/state/state.h>
+#include <lv2/time/time.h>
 #include <lv2/ui/ui.h>
 #include <lv2/urid/urid.h>
 
@@ -183,12 +187,14 @@ namespace
         std::array<const float*, numParameters> parameterPorts {};
         juce::MidiBuffer noMidi;
 
-        // Each parameter port's value at the previous run(), once one ran.
+        // Each parameter port's value at the previous run(), and what the
+        // next run() does with the ports besides taking changed values.
         std::array<float, numParameters> previous {};
-        bool ranOnce = false;
-        std::atomic<bool> restoredBeforeFirstRun { false };
+        enum Next { takeChanged, takeAll, noteAll };
+        std::atomic<int> next { takeAll };
+        LV2_URID portsHoldValues = 0, atomInt = 0;
 
-        LV2_URID atomObject = 0, atomBlank = 0, patchGet = 0;
+        LV2_URID atomObject = 0, atomBlank = 0, patchGet = 0, timePosition = 0;
 
         // What the framework's run() reads and writes after the first piece
         // of a run() longer than the maximum block length.
@@ -302,7 +308,10 @@ namespace
         instance->atomObject = map->map (map->handle, LV2_ATOM__Object);
         instance->atomBlank = map->map (map->handle, LV2_ATOM__Blank);
         instance->patchGet = map->map (map->handle, LV2_PATCH__Get);
+        instance->timePosition = map->map (map->handle, LV2_TIME__Position);
         instance->atomChunk = map->map (map->handle, LV2_ATOM__Chunk);
+        instance->portsHoldValues = map->map (map->handle, VX_LV2_PORTS_HOLD_VALUES_KEY);
+        instance->atomInt = map->map (map->handle, LV2_ATOM__Int);
         instance->emptyInput.atom.size = sizeof (LV2_Atom_Sequence_Body);
         instance->emptyInput.atom.type = map->map (map->handle, LV2_ATOM__Sequence);
         return instance.release();
@@ -349,14 +358,11 @@ namespace
         framework().deactivate (instanceOf (handle).framework);
     }
 
-    /** Each parameter port whose value changed since the previous run()
-        (at the first run(), every port, unless a state was restored), as a
-        value the host set. */
+    /** Each parameter port whose value changed since the previous run() (or
+        every port, see the top), as a value the host set. */
     void takePortValues (Instance& instance) noexcept
     {
-        const bool first = ! instance.ranOnce;
-        const bool onlyNote = first && instance.restoredBeforeFirstRun.load (std::memory_order_acquire);
-        instance.ranOnce = true;
+        const auto next = instance.next.exchange (Instance::takeChanged, std::memory_order_acq_rel);
 
         for (int k = 0; k < numParameters; ++k)
         {
@@ -367,11 +373,11 @@ namespace
 
             const float value = *port;
 
-            if (first || ! sameBits (value, instance.previous[(size_t) k]))
+            if (next != Instance::takeChanged || ! sameBits (value, instance.previous[(size_t) k]))
             {
                 instance.previous[(size_t) k] = value;
 
-                if (! onlyNote)
+                if (next != Instance::noteAll)
                     vxentry::hostSetsValue (instance.processor, k, value);
             }
         }
@@ -436,9 +442,25 @@ namespace
         fw.connect_port (instance.framework, controlOutputPort, instance.controlOutput);
     }
 
-    bool hasEvents (const LV2_Atom_Sequence* sequence) noexcept
+    /** Whether the control input holds a message for the framework's run():
+        anything but transport positions, which the processor does not read. */
+    bool hasMessages (const Instance& instance) noexcept
     {
-        return sequence != nullptr && sequence->atom.size > sizeof (LV2_Atom_Sequence_Body);
+        const auto* sequence = instance.controlInput;
+
+        if (sequence == nullptr)
+            return false;
+
+        LV2_ATOM_SEQUENCE_FOREACH (sequence, event)
+        {
+            const auto type = event->body.type;
+
+            if ((type != instance.atomObject && type != instance.atomBlank)
+                || reinterpret_cast<const LV2_Atom_Object*> (&event->body)->body.otype != instance.timePosition)
+                return true;
+        }
+
+        return false;
     }
 
     /** Whether this run() can process the host's buffers directly: all four
@@ -450,7 +472,7 @@ namespace
         const auto& a = instance.audio;
 
         if (a[0] == nullptr || a[1] == nullptr || a[2] == nullptr || a[3] == nullptr || instance.controlOutput == nullptr
-            || a[2] == a[1] || a[3] == a[0] || sampleCount > (uint32_t) instance.maxBlock || hasEvents (instance.controlInput))
+            || a[2] == a[1] || a[3] == a[0] || sampleCount > (uint32_t) instance.maxBlock || hasMessages (instance))
             return false;
 
         // Taken last: what was told goes out with the framework's run().
@@ -523,18 +545,37 @@ namespace
     LV2_State_Status saveState (LV2_Handle handle, LV2_State_Store_Function store, LV2_State_Handle state,
                                 uint32_t flags, const LV2_Feature* const* features)
     {
-        return frameworkState()->save (instanceOf (handle).framework, store, state, flags, features);
+        auto& instance = instanceOf (handle);
+        const auto status = frameworkState()->save (instance.framework, store, state, flags, features);
+
+        if (status != LV2_STATE_SUCCESS)
+            return status;
+
+        const int32_t yes = 1;
+        return store (state, instance.portsHoldValues, &yes, sizeof (yes), instance.atomInt,
+                      LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE);
     }
 
     LV2_State_Status restoreState (LV2_Handle handle, LV2_State_Retrieve_Function retrieve, LV2_State_Handle state,
                                    uint32_t flags, const LV2_Feature* const* features)
     {
         auto& instance = instanceOf (handle);
-        const auto status = frameworkState()->restore (instance.framework, retrieve, state, flags, features);
+        auto status = frameworkState()->restore (instance.framework, retrieve, state, flags, features);
 
-        // A state without the plug-in's keys (a host's default state) restores nothing.
-        if (status == LV2_STATE_SUCCESS)
-            instance.restoredBeforeFirstRun.store (true, std::memory_order_release);
+        size_t size = 0;
+        uint32_t type = 0, valueFlags = 0;
+        const bool portsHoldValues = retrieve (state, instance.portsHoldValues, &size, &type, &valueFlags) != nullptr;
+
+        // A state with neither key (a host's default state) restores nothing.
+        if (portsHoldValues)
+        {
+            instance.next.store (Instance::takeAll, std::memory_order_release);
+            status = LV2_STATE_SUCCESS;
+        }
+        else if (status == LV2_STATE_SUCCESS)
+        {
+            instance.next.store (Instance::noteAll, std::memory_order_release);
+        }
 
         return status;
     }

@@ -155,9 +155,10 @@ namespace vxlv2host
         float* outputLeft()  { return audio[2].data(); }
         float* outputRight() { return audio[3].data(); }
 
-        /** Writes the control input (a patch:Get if asked, else empty) and
-            resets the control output, as a host does before each run. */
-        void prepareMessages (bool askForValues)
+        /** Writes the control input (a patch:Get if asked, an atom:Int that
+            the plug-in ignores if asked, else nothing) and resets the control
+            output, as a host does before each run. */
+        void prepareMessages (bool askForValues, bool withIgnoredEvent = false)
         {
             LV2_Atom_Forge forge;
             lv2_atom_forge_init (&forge, &map.feature);
@@ -173,11 +174,23 @@ namespace vxlv2host
                 lv2_atom_forge_pop (&forge, &objectFrame);
             }
 
-            lv2_atom_forge_pop (&forge, &sequenceFrame);
+            if (withIgnoredEvent)
+            {
+                lv2_atom_forge_frame_time (&forge, 0);
+                lv2_atom_forge_int (&forge, 0);
+            }
 
+            lv2_atom_forge_pop (&forge, &sequenceFrame);
+            resetOutput();
+        }
+
+        /** The control output as a host hands it to each run: a chunk of its
+            whole capacity. */
+        void resetOutput()
+        {
             auto* out = reinterpret_cast<LV2_Atom_Sequence*> (output.data());
             out->atom.size = (uint32_t) (output.size() * sizeof (output[0]) - sizeof (LV2_Atom));
-            out->atom.type = map.map (LV2_ATOM__Chunk);
+            out->atom.type = atomChunk;
         }
 
         /** One run of `samples` (at most the capacity), with a patch:Get on
@@ -305,6 +318,7 @@ namespace vxlv2host
         }
 
         UridMap map;
+        LV2_URID atomChunk = map.map (LV2_ATOM__Chunk);
         void* library = nullptr;
         int32_t maxBlock = 512, minBlock = 1;
         int64_t maxBlock64 = 512;

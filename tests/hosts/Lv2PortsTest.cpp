@@ -1,9 +1,10 @@
 // The parameters as LV2 control ports, through a bare host on the plug-in's
 // entry point: what a host writes to the ports is what the processor holds,
-// a restored state survives ports left at their defaults, a preset (its
-// program through the state, its values through the ports) gives the
-// program's values, renders with port changes at fixed calls repeat bit for
-// bit, and a host that passes no options gets a working instance.
+// a restore takes the ports (or, for a state from before the ports, keeps
+// its values), a preset (its program through the state, its values through
+// the ports) gives the program's values, renders with port changes at fixed
+// calls repeat bit for bit, and a host that passes no options gets a working
+// instance.
 //
 // The processor's values are read back as it answers a patch:Get. The
 // instances find the build's factory bank where an installed plug-in finds
@@ -100,12 +101,18 @@ namespace
         return values;
     }
 
-    State programState (int program)
+    std::vector<char> intBytes (int32_t value)
     {
         std::vector<char> bytes (sizeof (int32_t));
-        const int32_t value = program;
         std::memcpy (bytes.data(), &value, sizeof (value));
-        return { { VX_LV2_URI ":Program", { LV2_ATOM__Int, bytes } } };
+        return bytes;
+    }
+
+    /** A factory preset's state, as presets.ttl gives it. */
+    State presetState (int program)
+    {
+        return { { VX_LV2_URI ":Program", { LV2_ATOM__Int, intBytes (program) } },
+                 { VX_LV2_URI ":PortsHoldValues", { LV2_ATOM__Int, intBytes (1) } } };
     }
 
     /** A stereo input that is not mono: two noise sequences. */
@@ -165,10 +172,13 @@ TEST (Lv2Ports, TheProcessorHoldsWhatTheHostWritesToThePorts)
     EXPECT_EQ (compare (instance.values(), expected), "");
 }
 
-TEST (Lv2Ports, ARestoredStateKeepsItsValues)
+TEST (Lv2Ports, ARestoreTakesThePortsOrKeepsAnOlderStatesValues)
 {
-    // A host restores the state, and the ports either as they were saved or
-    // (a project saved before the ports existed) at their defaults.
+    // A state this build saves says that the host's ports hold the values:
+    // after a restore the ports are taken, as the host restored them or as
+    // it set them since. A state without that key (a project saved before
+    // the parameters were ports, restored with the ports at their defaults)
+    // keeps its own values.
     const auto saved = distinctValues();
     State state;
 
@@ -178,24 +188,37 @@ TEST (Lv2Ports, ARestoredStateKeepsItsValues)
         source.ports = saved;
         source.run();
         state = source.save();
-        ASSERT_FALSE (state.empty());
+        ASSERT_EQ (state.count (VX_LV2_URI ":PortsHoldValues"), 1u);
     }
 
-    const struct { const char* what; Values ports; } cases[] = {
-        { "ports restored as saved", saved },
-        { "ports at their defaults", portDefaults() },
+    auto olderState = state;
+    olderState.erase (VX_LV2_URI ":PortsHoldValues");
+    auto otherValues = saved;
+    otherValues[vxparams::shape] = 0.125f;
+    otherValues[vxparams::lowFocus] = 0.0f;
+
+    const struct { const char* what; const State* state; Values ports; Values expected; } cases[] = {
+        { "ports restored as saved", &state, saved, saved },
+        { "ports the host set otherwise", &state, otherValues, otherValues },
+        { "an older state, ports at their defaults", &olderState, portDefaults(), saved },
     };
 
     for (const auto& c : cases)
     {
-        Lv2Instance restored (BlockLength::int32, c.ports.data());
-        ASSERT_TRUE (restored.valid());
-        ASSERT_EQ (restored.restore (state), LV2_STATE_SUCCESS);
-        restored.run();
-        EXPECT_EQ (compare (restored.values(), saved), "") << c.what;
+        // Before the first run, and after one.
+        for (const bool ranBefore : { false, true })
+        {
+            Lv2Instance restored (BlockLength::int32, portDefaults().data());
+            ASSERT_TRUE (restored.valid());
 
-        // The state saved again is the one restored.
-        EXPECT_EQ (restored.save(), state) << c.what;
+            if (ranBefore)
+                restored.run();
+
+            ASSERT_EQ (restored.restore (*c.state), LV2_STATE_SUCCESS);
+            restored.ports = c.ports;
+            restored.run();
+            EXPECT_EQ (compare (restored.values(), c.expected), "") << c.what << (ranBefore ? ", after a run" : "");
+        }
     }
 }
 
@@ -210,7 +233,7 @@ TEST (Lv2Ports, APresetGivesItsProgramsValues)
         ASSERT_TRUE (instance.valid());
         instance.ports = distinctValues();
         instance.run();
-        ASSERT_EQ (instance.restore (programState (program)), LV2_STATE_SUCCESS);
+        ASSERT_EQ (instance.restore (presetState (program)), LV2_STATE_SUCCESS);
         instance.ports = bank().programs[(size_t) program].values;
         instance.run();
         EXPECT_EQ (compare (instance.values(), bank().programs[(size_t) program].values), "") << "program " << program;

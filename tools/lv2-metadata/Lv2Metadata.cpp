@@ -11,8 +11,10 @@
 //   - every port carries an rdfs:comment;
 //   - the factory presets live in presets.ttl: each sets the ports to its
 //     program's values and selects the program through the state (the
-//     framework's "<URI>:Program" key, an xsd:int, declared there), and has a
-//     label from the bank's table and a comment; the manifest lists them;
+//     framework's "<URI>:Program" key, an xsd:int, declared there, with the
+//     entry's "<URI>:PortsHoldValues" 1: the ports' values are taken), and
+//     has a label from the bank's table and a comment; the manifest lists
+//     them;
 //   - the plug-in is also a lv2:SpatialPlugin and a doap:Project, names its
 //     licence, a short description and its project, gives an even minor
 //     version (hosts read an odd one as a development build: 1.3.0 gives
@@ -336,6 +338,7 @@ namespace
     Lines presetDescriptions (const std::string& uri, const vxbank::Table& table)
     {
         const auto key = uri + ":Program";
+        const auto portsKey = uri + ":PortsHoldValues";
         Lines lines { "@prefix lv2:   <http://lv2plug.in/ns/lv2core#> .",
                       "@prefix pset:  <http://lv2plug.in/ns/ext/presets#> .",
                       rdfPrefix,
@@ -347,6 +350,12 @@ namespace
                       "\ta rdf:Property ;",
                       "\trdfs:label \"Program\" ;",
                       "\trdfs:comment \"The factory program a preset selects, numbered from 0.\" ;",
+                      "\trdfs:range xsd:int .",
+                      "",
+                      "<" + portsKey + ">",
+                      "\ta rdf:Property ;",
+                      "\trdfs:label \"Ports hold the values\" ;",
+                      "\trdfs:comment \"1: the state's control port values are the parameters' values, not the program's.\" ;",
                       "\trdfs:range xsd:int ." };
 
         for (int program = 0; program < vxbank::numPrograms; ++program)
@@ -367,7 +376,8 @@ namespace
                 lines.push_back (k + 1 < vxparams::numParameters ? "\t] , [" : "\t] ;");
             }
 
-            lines.push_back ("\tstate:state [ <" + key + "> \"" + std::to_string (program) + "\"^^xsd:int ; ] .");
+            lines.push_back ("\tstate:state [ <" + key + "> \"" + std::to_string (program) + "\"^^xsd:int ; <" + portsKey
+                             + "> \"1\"^^xsd:int ; ] .");
         }
 
         lines.push_back ({});
