@@ -1,5 +1,7 @@
 #pragma once
 
+namespace juce { class AudioProcessor; }
+
 /** What the VST3 and LV2 entry points, which see the framework's wrappers only
     through their plug-in interfaces, need of the processor inside them. */
 namespace vxentry
@@ -22,4 +24,12 @@ namespace vxentry
         message thread, as patch:Set on the control output. Audio thread:
         atomic stores only. */
     void hostAskedForValues (void* processor) noexcept;
+
+    /** LV2: the host delivered a new value on a parameter's control port
+        (index 0..15) with a run(); taken as a value the host sets
+        (setParameterFromHost). Audio thread: atomic loads and stores only. */
+    void hostSetsValue (void* processor, int index, float value) noexcept;
+
+    /** The processor as the framework's class, for listeners. */
+    juce::AudioProcessor& audioProcessorOf (void* processor) noexcept;
 }

@@ -986,3 +986,13 @@ void vxentry::hostAskedForValues (void* processor) noexcept
 {
     static_cast<VXPluginAudioProcessor*> (processor)->getHostNotifier().tellEverything();
 }
+
+void vxentry::hostSetsValue (void* processor, int index, float value) noexcept
+{
+    static_cast<VXPluginAudioProcessor*> (processor)->setParameterFromHost (index, value);
+}
+
+juce::AudioProcessor& vxentry::audioProcessorOf (void* processor) noexcept
+{
+    return *static_cast<VXPluginAudioProcessor*> (processor);
+}

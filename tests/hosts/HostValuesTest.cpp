@@ -4,7 +4,16 @@
 // framework's VST3 and LV2 hosts, the host-side values must end up equal to
 // the program's values, and a restore must not be undone by values the host
 // had cached before it.
+//
+// The tests run without a factory bank. A VST3 instance then starts with
+// the parameters' defaults and every program slot holds them. An LV2 host
+// starts from the control ports' defaults (the bank table's program 0),
+// which the plug-in takes with its first run, and its programs are the
+// bundle's factory presets, which set the ports to their program's values
+// from the table: choosing one again gives those values, not edits made
+// since.
 
+#include "BankTable.h"
 #include "JuceHost.h"
 
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
@@ -29,6 +38,10 @@ namespace
 {
     using Values = std::array<float, vxscenario::numParameters>;
 
+    enum class Format { vst3, lv2 };
+
+    const char* nameOf (Format f) { return f == Format::vst3 ? "VST3" : "LV2"; }
+
     Values defaults()
     {
         Values v {};
@@ -36,22 +49,44 @@ namespace
         return v;
     }
 
-    /** Program 1 of every test: the defaults with three values edited. */
+    /** The values a host's program holds as the host first chooses it: for
+        VST3 the defaults (no bank), for LV2 the factory preset's values,
+        found in the bank's table by the program's name. */
+    Values programValues (Format format, juce::AudioPluginInstance& instance, int program)
+    {
+        if (format == Format::vst3)
+            return defaults();
+
+        static const auto table = vxbank::readTable (VX_FACTORY_BANK_TABLE);
+        const auto name = instance.getProgramName (program);
+
+        for (const auto& p : table.programs)
+            if (name == juce::String (p.name))
+                return p.values;
+
+        ADD_FAILURE() << "no program named " << name << " in the bank's table";
+        return defaults();
+    }
+
+    /** What a new instance holds: the defaults (VST3), the ports' defaults (LV2). */
+    Values startValues (Format format)
+    {
+        if (format == Format::vst3)
+            return defaults();
+
+        return vxbank::readTable (VX_FACTORY_BANK_TABLE).programs[0].values;
+    }
+
+    /** Program 1 of every test: its values with three edited. */
     const std::pair<int, float> programOneEdits[] = { { 3, 0.25f }, { 14, 0.875f }, { 6, 1.0f } };
 
-    Values programOne()
+    Values withProgramOneEdits (Values v)
     {
-        auto v = defaults();
-
         for (const auto& [index, value] : programOneEdits)
             v[(size_t) index] = value;
 
         return v;
     }
-
-    enum class Format { vst3, lv2 };
-
-    const char* nameOf (Format f) { return f == Format::vst3 ? "VST3" : "LV2"; }
 
     std::unique_ptr<juce::AudioPluginInstance> loadFormat (Format f)
     {
@@ -219,24 +254,29 @@ TEST (HostValues, ProgramChangesReachTheHostSideValues)
             SCOPED_TRACE (juce::String (nameOf (format)) + ", through " + way.what);
             auto instance = loadFormat (format);
             ASSERT_NE (instance, nullptr);
+            const auto one = programValues (format, *instance, 1);
+            const auto zero = programValues (format, *instance, 0);
+            const auto oneEdited = withProgramOneEdits (one);
             prepareProgramOne (*instance);
-            ASSERT_EQ (settle (*instance, programOne()), "");
+            ASSERT_EQ (settle (*instance, oneEdited), "");
 
             juce::MemoryBlock atOne, atZero;
             instance->getStateInformation (atOne);
             instance->setCurrentProgram (0);
             processOnce (*instance);
             instance->getStateInformation (atZero);
-            ASSERT_EQ (settle (*instance, defaults()), "") << "program 0 chosen by the host";
+            ASSERT_EQ (settle (*instance, zero), "") << "program 0 chosen by the host";
 
+            // An LV2 program chosen again is its factory preset.
+            const bool presetAgain = format == Format::lv2 && ! way.vst3Only && std::strcmp (way.what, "a state restore") != 0;
             ASSERT_TRUE (way.choose (*instance, 1, atOne));
-            EXPECT_EQ (settle (*instance, programOne()), "") << "program 1";
+            EXPECT_EQ (settle (*instance, presetAgain ? one : oneEdited), "") << "program 1";
 
             if (format == Format::vst3)
                 EXPECT_EQ (instance->getCurrentProgram(), 1);
 
             ASSERT_TRUE (way.choose (*instance, 0, atZero));
-            EXPECT_EQ (settle (*instance, defaults()), "") << "program 0";
+            EXPECT_EQ (settle (*instance, zero), "") << "program 0";
         }
     }
 }
@@ -283,12 +323,12 @@ TEST (HostValues, HostsCachedValuesDoNotUndoARestore)
           } },
     };
 
-    auto saved = defaults();
-    saved[3] = 0.3f;
-    saved[14] = 0.9f;
-
     for (auto format : { Format::vst3, Format::lv2 })
     {
+        auto saved = startValues (format);
+        saved[3] = 0.3f;
+        saved[14] = 0.9f;
+
         for (const auto& order : orders)
         {
             SCOPED_TRACE (juce::String (nameOf (format)) + ", " + order.what);
@@ -342,15 +382,16 @@ TEST (HostValues, ANewInstanceShowsItsRealValues)
         SCOPED_TRACE (nameOf (format));
         auto source = loadFormat (format);
         ASSERT_NE (source, nullptr);
+        const auto oneEdited = withProgramOneEdits (programValues (format, *source, 1));
         prepareProgramOne (*source);
-        ASSERT_EQ (settle (*source, programOne()), "");
+        ASSERT_EQ (settle (*source, oneEdited), "");
         juce::MemoryBlock state;
         source->getStateInformation (state);
 
         auto restored = loadFormat (format);
         ASSERT_NE (restored, nullptr);
         restored->setStateInformation (state.getData(), (int) state.getSize());
-        EXPECT_EQ (settle (*restored, programOne()), "");
+        EXPECT_EQ (settle (*restored, oneEdited), "");
     }
 }
 

@@ -16,12 +16,19 @@ using namespace vxhost;
 namespace
 {
     /** Renders the shared scenario: parameters set first (unless the instance
-        is to keep its own), then blocks. */
+        is to keep its own), then blocks. Every parameter is set, the others
+        to their defaults, as the reference has them: an LV2 instance starts
+        from its ports' defaults, program 0 of the factory bank. */
     std::vector<float> render (juce::AudioPluginInstance& instance, bool setParameters = true)
     {
         if (setParameters)
+        {
+            for (int k = 0; k < vxscenario::numParameters; ++k)
+                findParameter (instance, parameterNames[k])->setValue (parameterDefaults[k]);
+
             for (const auto& [index, value] : vxscenario::parameters())
                 findParameter (instance, parameterNames[index])->setValue (value);
+        }
 
         auto left = vxscenario::input (0);
         auto right = vxscenario::input (1);
