@@ -24,6 +24,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <limits>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -481,6 +483,68 @@ static void processBlock (benchmark::State& state, bool moving)
 BENCHMARK_CAPTURE (processBlock, static, false)->Arg (64)->Arg (512);
 BENCHMARK_CAPTURE (processBlock, moving, true)->Arg (64)->Arg (512);
 
+// What the analysis view costs processBlock while it is open, measured on
+// processBlock itself: two processors with the same settings and input, one
+// with its stereo meter listening and its reader polling as the view does
+// (30 times per second of audio: the meter's figures, the goniometer points
+// and the gain curves), one without. One iteration is a 30th of a second of
+// audio in calls of state.range(0) frames on each, the two timed by hand in
+// turn (so that a slow stretch of a shared machine falls on both); the
+// reader's work is the message thread's and is not timed. Counters: ns per
+// frame without and with the view, and the share the view adds, in per cent.
+static void analysisShare (benchmark::State& state)
+{
+    const int hostBuffer = (int) state.range (0);
+    auto quiet = makeRunningProcessor (hostBuffer);
+    auto watched = makeRunningProcessor (hostBuffer);
+    watched->getStereoMeter().setListening (true);
+    watched->getStereoMeter().reset();
+    watched->getGainCurveHandover().discard();
+
+    juce::AudioBuffer<float> buffer (2, hostBuffer);
+    juce::MidiBuffer midi;
+    const int calls = std::max (1, 44100 / 30 / hostBuffer);
+    const auto input = noise (2 * (size_t) hostBuffer * (size_t) calls, 11u);
+    std::vector<vxStereoMeter::Pair> points (4096);
+    double without = 0.0, with = 0.0;
+
+    const auto run = [&] (VXPluginAudioProcessor& p)
+    {
+        // The host's refill of its buffer is timed too, as in processBlock above.
+        const auto start = std::chrono::steady_clock::now();
+
+        for (int call = 0; call < calls; ++call)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                buffer.copyFrom (ch, 0, input.data() + ((size_t) call * 2 + (size_t) ch) * (size_t) hostBuffer, hostBuffer);
+
+            p.processBlock (buffer, midi);
+            benchmark::ClobberMemory();
+        }
+
+        return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+    };
+
+    for (auto _ : state)
+    {
+        without += run (*quiet);
+        const double listening = run (*watched);
+        with += listening;
+        state.SetIterationTime (listening);
+
+        watched->getStereoMeter().poll (points.data(), (int) points.size());
+        benchmark::DoNotOptimize (watched->getStereoMeter().figures());
+        watched->getGainCurveHandover().fetch();
+    }
+
+    const double frames = (double) state.iterations() * calls * hostBuffer;
+    state.counters["ns_without"] = 1.0e9 * without / frames;
+    state.counters["ns_with"] = 1.0e9 * with / frames;
+    state.counters["share_percent"] = 100.0 * (with - without) / without;
+    state.counters["dropped"] = (double) watched->getStereoMeter().getDroppedFrames();
+}
+BENCHMARK (analysisShare)->Arg (64)->Arg (512)->UseManualTime();
+
 // Loud input, then state.range(0) seconds of silence, then timed: 512-sample
 // callbacks of silence, the engine in its heaviest settings (strong mode,
 // morph, deep image, moving sweep). With 0 the timing starts right after the
@@ -536,6 +600,99 @@ static void silenceAfterLoud (benchmark::State& state)
     state.counters["nonzero"] = nonzero;
 }
 BENCHMARK (silenceAfterLoud)->Arg (0)->Arg (180)->Unit (benchmark::kMicrosecond);
+
+// The soak: one instance runs an hour of audio at 44.1 kHz in 64-sample
+// calls, every parameter automated at random (before each call each of the
+// sixteen takes a new value in 0..1 with probability 1/16, so that each
+// moves about every 23 ms, switches included), on noise at full scale and
+// -60 dB with stretches of silence between (10 s each in turn), which is
+// where subnormal numbers would appear. Each call is timed; the figures are
+// per minute of audio. Counters: the mean ns per call of the first and the
+// last minute, the fastest and the slowest minute, the slowest single
+// call, the output samples that were not finite, the largest magnitude out,
+// and the heap the instance gained. One run; it takes a few seconds.
+static void soak (benchmark::State& state)
+{
+    constexpr int hostBuffer = 64;
+    constexpr double rate = 44100.0;
+    constexpr long long callsPerMinute = (long long) (60.0 * rate) / hostBuffer;
+    constexpr int minutes = 60;
+    auto p = makeRunningProcessor (hostBuffer);
+    juce::AudioBuffer<float> buffer (2, hostBuffer);
+    juce::MidiBuffer midi;
+    std::mt19937 rng (2026u);
+    std::uniform_real_distribution<float> value (0.0f, 1.0f);
+    std::uniform_int_distribution<int> oneIn16 (0, 15);
+    std::uint32_t noiseState = 0x9e3779b9u;
+
+    for (auto _ : state)
+    {
+        std::vector<double> minuteNs ((size_t) minutes, 0.0);
+        double slowestCall = 0.0, largest = 0.0, nonFinite = 0.0;
+        const auto heapBefore = liveBytes.load();
+        long long frame = 0;
+
+        for (int minute = 0; minute < minutes; ++minute)
+        {
+            for (long long call = 0; call < callsPerMinute; ++call, frame += hostBuffer)
+            {
+                JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+                for (int k = 0; k < vxparams::numParameters; ++k)
+                    if (oneIn16 (rng) == 0)
+                        p->setParameter (k, value (rng));
+                JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
+                // 10 s of full-scale noise, 10 s of silence, 10 s at -60 dB, 10 s of silence.
+                const int stretch = (int) ((frame / (long long) (10 * rate)) % 4);
+                const float level = stretch == 0 ? 1.0f : stretch == 2 ? 0.001f : 0.0f;
+
+                for (int ch = 0; ch < 2; ++ch)
+                {
+                    auto* samples = buffer.getWritePointer (ch);
+
+                    for (int i = 0; i < hostBuffer; ++i)
+                    {
+                        noiseState ^= noiseState << 13; noiseState ^= noiseState >> 17; noiseState ^= noiseState << 5;
+                        samples[i] = level * ((float) (noiseState >> 8) / 8388608.0f - 1.0f);
+                    }
+                }
+
+                const auto start = std::chrono::steady_clock::now();
+                p->processBlock (buffer, midi);
+                const double ns = std::chrono::duration<double, std::nano> (std::chrono::steady_clock::now() - start).count();
+                minuteNs[(size_t) minute] += ns;
+                slowestCall = std::max (slowestCall, ns);
+
+                for (int ch = 0; ch < 2; ++ch)
+                {
+                    for (int i = 0; i < hostBuffer; ++i)
+                    {
+                        const float x = buffer.getSample (ch, i);
+
+                        if (! std::isfinite (x))
+                            nonFinite += 1.0;
+                        else
+                            largest = std::max (largest, (double) std::abs (x));
+                    }
+                }
+            }
+        }
+
+        for (auto& ns : minuteNs)
+            ns /= (double) callsPerMinute;
+
+        state.counters["first_minute_ns"] = minuteNs.front();
+        state.counters["last_minute_ns"] = minuteNs.back();
+        state.counters["fastest_minute_ns"] = *std::min_element (minuteNs.begin(), minuteNs.end());
+        state.counters["slowest_minute_ns"] = *std::max_element (minuteNs.begin(), minuteNs.end());
+        state.counters["slowest_call_ns"] = slowestCall;
+        state.counters["non_finite"] = nonFinite;
+        state.counters["largest_out"] = largest;
+        state.counters["heap_growth"] = (double) (liveBytes.load() - heapBefore);
+        state.counters["minutes"] = (double) minutes;
+    }
+}
+BENCHMARK (soak)->Iterations (1)->Repetitions (1)->Unit (benchmark::kSecond);
 
 // A whole bank (128 programs and their names) written and read back, as a
 // host saves and restores a project.
@@ -610,6 +767,7 @@ namespace
     {
     public:
         std::map<std::string, double> nanoseconds;
+        std::map<std::string, std::map<std::string, double>> counters;
 
         void ReportRuns (const std::vector<Run>& runs) override
         {
@@ -628,8 +786,13 @@ namespace
                 const auto name = run.run_name.str();
 
                 if (aggregate || nanoseconds.count (name) == 0)
+                {
                     nanoseconds[name] = run.GetAdjustedRealTime() * 1.0e9
                                         / benchmark::GetTimeUnitMultiplier (run.time_unit);
+
+                    for (const auto& [counter, value] : run.counters)
+                        counters[name][counter] = value.value;
+                }
             }
         }
     };
@@ -645,8 +808,19 @@ namespace
         return liveBytes.load() - before;
     }
 
-    void printTable (const std::map<std::string, double>& ns)
+    void printTable (const std::map<std::string, double>& ns, const std::map<std::string, std::map<std::string, double>>& counters)
     {
+        // A counter of the first benchmark whose name starts with the given one; NaN when none ran.
+        const auto counter = [&] (const std::string& name, const std::string& which)
+        {
+            for (const auto& [run, values] : counters)
+                if (run.rfind (name, 0) == 0)
+                    if (auto it = values.find (which); it != values.end())
+                        return it->second;
+
+            return std::numeric_limits<double>::quiet_NaN();
+        };
+
         const auto find = [&] (const std::string& name) { auto it = ns.find (name); return it == ns.end() ? -1.0 : it->second; };
         const double fftw = find ("fftwBlock/fftw");
 
@@ -771,6 +945,40 @@ namespace
                      processorBytes, (double) processorBytes / 1024.0, sizeof (VXPluginAudioProcessor));
        #endif
 
+        // Each goal beside the figure of this run.
+        std::printf ("\nGoals (this run)\n");
+        std::printf ("  %-58s %10s %10s\n", "", "measured", "goal");
+        const auto goal = [] (const char* what, double value, const char* unit, const char* target)
+        {
+            if (std::isfinite (value))
+                std::printf ("  %-58s %8.2f %s %10s\n", what, value, unit, target);
+        };
+        const double bestEngine = find (std::string ("engineBlock/") + vxdsp::nameOf (vxdsp::bestSupported()));
+        goal ((std::string ("engine per stereo block, ") + vxdsp::nameOf (vxdsp::bestSupported()) + " / FFTW").c_str(),
+              fftw > 0.0 && bestEngine > 0.0 ? bestEngine / fftw : std::numeric_limits<double>::quiet_NaN(), "x", "<= 0.50");
+       #if VX_BENCH_PROCESSOR
+        goal ("analysis view open, added to processBlock, 64-sample calls", counter ("analysisShare/64/", "share_percent"), "%", "<= 3 %");
+        goal ("analysis view open, added to processBlock, 512-sample calls", counter ("analysisShare/512/", "share_percent"), "%", "<= 3 %");
+        if (bestEngine > 0.0)
+            goal ("processBlock (static) / engine per frame, 64-sample calls", find ("processBlock/static/64") / 64.0 / (bestEngine / 512.0),
+                  "x", "<= 1.15");
+        if (const double first = counter ("soak", "first_minute_ns"); std::isfinite (first))
+        {
+            goal ("soak, 1 h at 64: last minute / first minute, ns per call", counter ("soak", "last_minute_ns") / first, "x", "no drift");
+            goal ("soak: slowest minute / fastest minute", counter ("soak", "slowest_minute_ns") / counter ("soak", "fastest_minute_ns"), "x", "no drift");
+            goal ("soak: output samples not finite", counter ("soak", "non_finite"), " ", "0");
+            goal ("soak: heap the instance gained, bytes", counter ("soak", "heap_growth"), " ", "0");
+            std::printf ("  (soak: first minute %.0f ns per call, last %.0f, fastest %.0f, slowest %.0f; slowest call %.1f us; largest output %.3g)\n",
+                         first, counter ("soak", "last_minute_ns"), counter ("soak", "fastest_minute_ns"), counter ("soak", "slowest_minute_ns"),
+                         counter ("soak", "slowest_call_ns") / 1000.0, counter ("soak", "largest_out"));
+        }
+        std::printf ("  (analysis: processBlock %.2f ns per frame without the view and %.2f with it at 64, %.2f and %.2f at 512;"
+                     " frames the meter dropped: %.0f)\n",
+                     counter ("analysisShare/64/", "ns_without"), counter ("analysisShare/64/", "ns_with"),
+                     counter ("analysisShare/512/", "ns_without"), counter ("analysisShare/512/", "ns_with"),
+                     counter ("analysisShare/64/", "dropped") + counter ("analysisShare/512/", "dropped"));
+       #endif
+
         const auto engineBytes = heapBytesOf ([]
         {
             static std::vector<std::unique_ptr<vxRoraza>> kept;
@@ -791,7 +999,7 @@ int main (int argc, char** argv)
 
     TableReporter reporter;
     benchmark::RunSpecifiedBenchmarks (&reporter);
-    printTable (reporter.nanoseconds);
+    printTable (reporter.nanoseconds, reporter.counters);
     benchmark::Shutdown();
     return 0;
 }

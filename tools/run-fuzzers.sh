@@ -34,6 +34,7 @@ max_len_of() {
     case "$1" in
         bank_reader) echo 131072 ;;
         preset_reader) echo 8192 ;;
+        audio_file_reader) echo 16384 ;;
         *) echo 4096 ;;
     esac
 }
