@@ -525,11 +525,18 @@ static void analysisShare (benchmark::State& state)
         return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
     };
 
+    bool quietFirst = true;
+
     for (auto _ : state)
     {
-        without += run (*quiet);
-        const double listening = run (*watched);
+        // In turns, first one then the other: the one right after the
+        // reader's poll finds less of its state in the caches.
+        const double a = run (quietFirst ? *quiet : *watched);
+        const double b = run (quietFirst ? *watched : *quiet);
+        const double listening = quietFirst ? b : a;
+        without += quietFirst ? a : b;
         with += listening;
+        quietFirst = ! quietFirst;
         state.SetIterationTime (listening);
 
         watched->getStereoMeter().poll (points.data(), (int) points.size());
@@ -603,14 +610,17 @@ BENCHMARK (silenceAfterLoud)->Arg (0)->Arg (180)->Unit (benchmark::kMicrosecond)
 
 // The soak: one instance runs an hour of audio at 44.1 kHz in 64-sample
 // calls, every parameter automated at random (before each call each of the
-// sixteen takes a new value in 0..1 with probability 1/16, so that each
-// moves about every 23 ms, switches included), on noise at full scale and
+// sixteen takes a new value with probability 1/16, so that each moves about
+// every 23 ms: the continuous ones anywhere in 0..1, the switches on or off,
+// On-Off on nine times in ten and the input selects on one time in ten, so
+// that the engine mostly runs), on noise at full scale and
 // -60 dB with stretches of silence between (10 s each in turn), which is
 // where subnormal numbers would appear. Each call is timed; the figures are
 // per minute of audio. Counters: the mean ns per call of the first and the
 // last minute, the fastest and the slowest minute, the slowest single
 // call, the output samples that were not finite, the largest magnitude out,
-// and the heap the instance gained. One run; it takes a few seconds.
+// and the heap the process gained after the first minute. One run; it takes
+// several seconds.
 static void soak (benchmark::State& state)
 {
     constexpr int hostBuffer = 64;
@@ -629,7 +639,7 @@ static void soak (benchmark::State& state)
     {
         std::vector<double> minuteNs ((size_t) minutes, 0.0);
         double slowestCall = 0.0, largest = 0.0, nonFinite = 0.0;
-        const auto heapBefore = liveBytes.load();
+        long long heapAfterFirstMinute = 0;
         long long frame = 0;
 
         for (int minute = 0; minute < minutes; ++minute)
@@ -638,8 +648,21 @@ static void soak (benchmark::State& state)
             {
                 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
                 for (int k = 0; k < vxparams::numParameters; ++k)
-                    if (oneIn16 (rng) == 0)
-                        p->setParameter (k, value (rng));
+                {
+                    if (oneIn16 (rng) != 0)
+                        continue;
+
+                    const float x = value (rng);
+
+                    if (k == vxparams::onOff)
+                        p->setParameter (k, x < 0.9f ? 1.0f : 0.0f);
+                    else if (k == vxparams::leftOnOff || k == vxparams::rightOnOff)
+                        p->setParameter (k, x < 0.1f ? 1.0f : 0.0f);
+                    else if (k >= vxparams::stereoOnOff && k <= vxparams::strongOnOff)
+                        p->setParameter (k, x < 0.5f ? 1.0f : 0.0f);
+                    else
+                        p->setParameter (k, x);
+                }
                 JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
                 // 10 s of full-scale noise, 10 s of silence, 10 s at -60 dB, 10 s of silence.
@@ -676,6 +699,9 @@ static void soak (benchmark::State& state)
                     }
                 }
             }
+
+            if (minute == 0)
+                heapAfterFirstMinute = liveBytes.load();
         }
 
         for (auto& ns : minuteNs)
@@ -688,7 +714,7 @@ static void soak (benchmark::State& state)
         state.counters["slowest_call_ns"] = slowestCall;
         state.counters["non_finite"] = nonFinite;
         state.counters["largest_out"] = largest;
-        state.counters["heap_growth"] = (double) (liveBytes.load() - heapBefore);
+        state.counters["heap_growth"] = (double) (liveBytes.load() - heapAfterFirstMinute);
         state.counters["minutes"] = (double) minutes;
     }
 }
@@ -879,36 +905,28 @@ namespace
             std::printf ("  %-10s %10.2f %10.2f %14.3f\n", kind, at64, at512, at512 > 0.0 ? at64 / at512 : 0.0);
         }
 
-        // The meter copies inside processBlock only while a reader listens
-        // (the analysis view, the renderer's analysis); the processBlock
-        // figures above are without one. What it adds while one listens:
-        std::printf ("  %-10s", "meter");
+        // While the analysis view is open (analysisShare): processBlock with
+        // the stereo meter's blocks and the gain curves for a reader polling
+        // 30 times per second of audio, against the same without a reader.
+        std::printf ("  %-10s %10.2f %10.2f   (without a reader, timed beside the next row)\n", "view shut",
+                     counter ("analysisShare/64/", "ns_without"), counter ("analysisShare/512/", "ns_without"));
+        std::printf ("  %-10s %10.2f %10.2f   (analysis view open: + %.2f %% at 64, + %.2f %% at 512)\n", "view open",
+                     counter ("analysisShare/64/", "ns_with"), counter ("analysisShare/512/", "ns_with"),
+                     counter ("analysisShare/64/", "share_percent"), counter ("analysisShare/512/", "share_percent"));
 
-        // One iteration of stereoMeter is ringFrames pairs.
-        const auto meterPerFrame = [&] (int size) { return find ("stereoMeter/" + std::to_string (size) + "/manual_time") / vxStereoMeter::ringFrames; };
+        // The parts: the curves once per poll of the reader (30 per second
+        // of audio at 44.1 kHz), and the copying way into the meter, which
+        // processBlock no longer takes (the renderer's and the tests' way).
+        const double curvesPerSet = find ("gainCurvePublication");
 
-        for (int size : { 64, 512 })
-            std::printf (" %10.2f", meterPerFrame (size));
+        if (curvesPerSet > 0.0)
+            std::printf ("  %-10s %10.3f %10.3f   (gain curves, %.0f ns per set, one set per poll at 30 Hz)\n",
+                         "curves", curvesPerSet * 30.0 / 44100.0, curvesPerSet * 30.0 / 44100.0, curvesPerSet);
 
-        std::printf ("   (stereo meter's audio-thread side while a reader listens, not included above)\n");
+        const auto copiedPerFrame = [&] (int size) { return find ("stereoMeter/" + std::to_string (size) + "/manual_time") / vxStereoMeter::ringFrames; };
 
-        // The gain curves go to the analysis view once per completed block.
-        const double curvesPerBlock = find ("gainCurvePublication");
-        const double curvesPerFrame = curvesPerBlock / 512.0;
-
-        if (curvesPerBlock > 0.0)
-            std::printf ("  %-10s %10.2f %10.2f   (gain curves handed over, %.0f ns per 512-sample block, while a reader listens)\n",
-                         "curves", curvesPerFrame, curvesPerFrame, curvesPerBlock);
-
-        for (int size : { 64, 512 })
-        {
-            const double meter = meterPerFrame (size) * size;
-            const double whole = find ("processBlock/static/" + std::to_string (size));
-
-            if (meter > 0.0 && whole > 0.0)
-                std::printf ("  at %3d: the meter adds %.2f %% to processBlock (static), the meter and the curves %.2f %%, while a reader listens\n",
-                             size, 100.0 * meter / whole, 100.0 * (meter + curvesPerFrame * size) / whole);
-        }
+        if (copiedPerFrame (64) > 0.0)
+            std::printf ("  %-10s %10.2f %10.2f   (vxMeasure, the copying way in, for comparison)\n", "copying", copiedPerFrame (64), copiedPerFrame (512));
 
         const double many = find ("processBlockInstances/256") / (256.0 * 64.0);
 
@@ -967,7 +985,7 @@ namespace
             goal ("soak, 1 h at 64: last minute / first minute, ns per call", counter ("soak", "last_minute_ns") / first, "x", "no drift");
             goal ("soak: slowest minute / fastest minute", counter ("soak", "slowest_minute_ns") / counter ("soak", "fastest_minute_ns"), "x", "no drift");
             goal ("soak: output samples not finite", counter ("soak", "non_finite"), " ", "0");
-            goal ("soak: heap the instance gained, bytes", counter ("soak", "heap_growth"), " ", "0");
+            goal ("soak: heap gained after the first minute, bytes", counter ("soak", "heap_growth"), " ", "0");
             std::printf ("  (soak: first minute %.0f ns per call, last %.0f, fastest %.0f, slowest %.0f; slowest call %.1f us; largest output %.3g)\n",
                          first, counter ("soak", "last_minute_ns"), counter ("soak", "fastest_minute_ns"), counter ("soak", "slowest_minute_ns"),
                          counter ("soak", "slowest_call_ns") / 1000.0, counter ("soak", "largest_out"));

@@ -908,8 +908,9 @@ void VXPluginAudioProcessor::completeBlock() noexcept
 {
     const auto n = (size_t) blockSize;
 
-    // The meter's blocks move on by one: the next block plays, and the
-    // block just completed is copied into a new one while the meter listens.
+    // The meter's blocks move on by one: the next one plays (the engine
+    // writes into it), and while the meter listens a new one takes the input
+    // from here on, which plays two blocks later.
     if (meterPlaying != nullptr)
         stereoMeter.endBlock (*meterPlaying);
 
