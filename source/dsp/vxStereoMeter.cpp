@@ -20,15 +20,14 @@ namespace
 }
 
 vxStereoMeter::vxStereoMeter()
-    : blockStorage (new float[(size_t) numBlocks * 4 * blockFrames]()), blocks (new Block[(size_t) numBlocks])
+    : blockStorage (new float[(size_t) numBlocks * 3 * blockFrames]()), blocks (new Block[(size_t) numBlocks])
 {
     for (int b = 0; b < numBlocks; ++b)
     {
-        float* const storage = blockStorage.get() + (size_t) b * 4 * blockFrames;
+        float* const storage = blockStorage.get() + (size_t) b * 3 * blockFrames;
         blocks[(size_t) b].outLeft = storage;
         blocks[(size_t) b].outRight = storage + blockFrames;
-        blocks[(size_t) b].inLeft = storage + 2 * blockFrames;
-        blocks[(size_t) b].inRight = storage + 3 * blockFrames;
+        blocks[(size_t) b].inSum = storage + 2 * blockFrames;
     }
 
     designFilters (sampleRate.load());
@@ -224,7 +223,7 @@ int vxStereoMeter::takeBlocks (Pair* points, int maxPoints, int& written, size_t
                 // What the producer played, and the reference, with the
                 // producer's own single-precision operations.
                 const float gain = block.gainOf[block.gainTaken];
-                const float ref = i >= block.referenceFrom ? gain * (block.inLeft[i] + block.inRight[i]) : nan;
+                const float ref = i >= block.referenceFrom ? gain * block.inSum[i] : nan;
                 measureFrame (block.outLeft[i] * gain, block.outRight[i] * gain, ref, points, maxPoints, written);
             }
         }

@@ -103,13 +103,15 @@ public:
     /** Producer, second way in: whole engine blocks the producer writes in
         place, so that nothing is copied per frame. A block holds the output
         before its gain (outLeft, outRight: the producer's engine writes its
-        output block there and plays it from there) and the input the output
-        was made from (inLeft, inRight, on the output's time line). The
+        output block there and plays it from there) and the sum of the two
+        input channels the output was made from (inSum = Li + Ri in single
+        precision, on the output's time line). The
         producer takes blocks in the order it will play them (beginBlock()),
         says after each run which frames are final and with what gain
         (publishFrames()), and gives the block up with endBlock(); the reader
         measures frame i as outLeft[i] * gain, outRight[i] * gain, with the
-        reference gain * (inLeft[i] + inRight[i]) from frame referenceFrom on.
+        reference gain * inSum[i] (what vxMeasure() computes) from frame
+        referenceFrom on.
         The producer writes a block's samples only before publishing them,
         and may read them until endBlock(). A producer uses one of the two
         ways, vxMeasure() or blocks. Audio thread; no allocation, no lock. */
@@ -120,8 +122,7 @@ public:
     {
         float* outLeft = nullptr;
         float* outRight = nullptr;
-        float* inLeft = nullptr;
-        float* inRight = nullptr;
+        float* inSum = nullptr;
 
     private:
         friend class vxStereoMeter;
@@ -216,7 +217,7 @@ private:
     // Output left, output right, reference.
     vxSpscRing<3> ring { (size_t) ringFrames };
 
-    // The blocks: storage for numBlocks x 4 channels, and the queue. The
+    // The blocks: storage for numBlocks x 3 channels, and the queue. The
     // producer owns blocks begun and not yet released (blocksBegun counts
     // them forever); the reader releases them in order (blocksReleased).
     std::unique_ptr<float[]> blockStorage;

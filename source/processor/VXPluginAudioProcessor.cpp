@@ -739,10 +739,13 @@ void VXPluginAudioProcessor::processSamples (juce::AudioBuffer<float>& buffer)
         copyZeroingNonFinite ((rightOnly ? right : left) + done, inputBlockLeft.data() + at, n);
         copyZeroingNonFinite ((leftOnly ? left : right) + done, inputBlockRight.data() + at, n);
 
+        // The input as it came in, for the meter's mono-sum comparison.
         if (meterCapture != nullptr)
         {
-            std::copy_n (left + done, n, meterCapture->inLeft + at);
-            std::copy_n (right + done, n, meterCapture->inRight + at);
+            float* const sum = meterCapture->inSum + at;
+
+            for (int i = 0; i < n; ++i)
+                sum[i] = left[done + i] + right[done + i];
         }
 
         const float* fromLeft = playingLeft + at;

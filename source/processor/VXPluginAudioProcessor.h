@@ -274,8 +274,9 @@ private:
 
     // The stereo meter's blocks while it listens (audio thread only), each
     // null when the meter had none free: the one playing, the next, and the
-    // one the plug-in's input (as it came in, before input select) is being
-    // copied into, which plays two blocks later. The mono-sum change compares
+    // one that takes the sum of the plug-in's two input channels (as they
+    // came in, before input select), which plays two blocks later. The
+    // mono-sum change compares
     // the output with that input.
     vxStereoMeter::Block* meterPlaying = nullptr;
     vxStereoMeter::Block* meterNext = nullptr;

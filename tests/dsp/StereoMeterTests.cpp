@@ -416,8 +416,9 @@ TEST (StereoMeter, BlocksGiveWhatTheCopiesGive)
         const size_t base = (size_t) (b * n);
         std::copy_n (outLeft.data() + base, n, block->outLeft);
         std::copy_n (outRight.data() + base, n, block->outRight);
-        std::copy_n (inLeft.data() + base, n, block->inLeft);
-        std::copy_n (inRight.data() + base, n, block->inRight);
+
+        for (int i = 0; i < n; ++i)
+            block->inSum[i] = inLeft[base + (size_t) i] + inRight[base + (size_t) i];
 
         if (b == 2)
             block->outLeft[7] = std::numeric_limits<float>::quiet_NaN();
@@ -437,8 +438,8 @@ TEST (StereoMeter, BlocksGiveWhatTheCopiesGive)
 
             const bool known = b > 0 || at >= referenceFrom;
             ASSERT_TRUE (b > 0 || at + runs[r] <= referenceFrom || at >= referenceFrom) << "runs straddle the reference start";
-            copies.vxMeasure (playedLeft, playedRight, known ? block->inLeft + at : nullptr,
-                              known ? block->inRight + at : nullptr, gain, runs[r]);
+            copies.vxMeasure (playedLeft, playedRight, known ? inLeft.data() + base + at : nullptr,
+                              known ? inRight.data() + base + at : nullptr, gain, runs[r]);
             inPlace.publishFrames (*block, at + runs[r], gain);
             at += runs[r];
 
