@@ -5,6 +5,8 @@
 
 #include "FuzzSupport.h"
 
+#include <juce_audio_formats/juce_audio_formats.h>
+
 #include <limits>
 #include <optional>
 
