@@ -24,6 +24,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <limits>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -481,6 +483,75 @@ static void processBlock (benchmark::State& state, bool moving)
 BENCHMARK_CAPTURE (processBlock, static, false)->Arg (64)->Arg (512);
 BENCHMARK_CAPTURE (processBlock, moving, true)->Arg (64)->Arg (512);
 
+// What the analysis view costs processBlock while it is open, measured on
+// processBlock itself: two processors with the same settings and input, one
+// with its stereo meter listening and its reader polling as the view does
+// (30 times per second of audio: the meter's figures, the goniometer points
+// and the gain curves), one without. One iteration is a 30th of a second of
+// audio in calls of state.range(0) frames on each, the two timed by hand in
+// turn (so that a slow stretch of a shared machine falls on both); the
+// reader's work is the message thread's and is not timed. Counters: ns per
+// frame without and with the view, and the share the view adds, in per cent.
+static void analysisShare (benchmark::State& state)
+{
+    const int hostBuffer = (int) state.range (0);
+    auto quiet = makeRunningProcessor (hostBuffer);
+    auto watched = makeRunningProcessor (hostBuffer);
+    watched->getStereoMeter().setListening (true);
+    watched->getStereoMeter().reset();
+    watched->getGainCurveHandover().discard();
+
+    juce::AudioBuffer<float> buffer (2, hostBuffer);
+    juce::MidiBuffer midi;
+    const int calls = std::max (1, 44100 / 30 / hostBuffer);
+    const auto input = noise (2 * (size_t) hostBuffer * (size_t) calls, 11u);
+    std::vector<vxStereoMeter::Pair> points (4096);
+    double without = 0.0, with = 0.0;
+
+    const auto run = [&] (VXPluginAudioProcessor& p)
+    {
+        // The host's refill of its buffer is timed too, as in processBlock above.
+        const auto start = std::chrono::steady_clock::now();
+
+        for (int call = 0; call < calls; ++call)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                buffer.copyFrom (ch, 0, input.data() + ((size_t) call * 2 + (size_t) ch) * (size_t) hostBuffer, hostBuffer);
+
+            p.processBlock (buffer, midi);
+            benchmark::ClobberMemory();
+        }
+
+        return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+    };
+
+    bool quietFirst = true;
+
+    for (auto _ : state)
+    {
+        // In turns, first one then the other: the one right after the
+        // reader's poll finds less of its state in the caches.
+        const double a = run (quietFirst ? *quiet : *watched);
+        const double b = run (quietFirst ? *watched : *quiet);
+        const double listening = quietFirst ? b : a;
+        without += quietFirst ? a : b;
+        with += listening;
+        quietFirst = ! quietFirst;
+        state.SetIterationTime (listening);
+
+        watched->getStereoMeter().poll (points.data(), (int) points.size());
+        benchmark::DoNotOptimize (watched->getStereoMeter().figures());
+        watched->getGainCurveHandover().fetch();
+    }
+
+    const double frames = (double) state.iterations() * calls * hostBuffer;
+    state.counters["ns_without"] = 1.0e9 * without / frames;
+    state.counters["ns_with"] = 1.0e9 * with / frames;
+    state.counters["share_percent"] = 100.0 * (with - without) / without;
+    state.counters["dropped"] = (double) watched->getStereoMeter().getDroppedFrames();
+}
+BENCHMARK (analysisShare)->Arg (64)->Arg (512)->UseManualTime();
+
 // Loud input, then state.range(0) seconds of silence, then timed: 512-sample
 // callbacks of silence, the engine in its heaviest settings (strong mode,
 // morph, deep image, moving sweep). With 0 the timing starts right after the
@@ -536,6 +607,118 @@ static void silenceAfterLoud (benchmark::State& state)
     state.counters["nonzero"] = nonzero;
 }
 BENCHMARK (silenceAfterLoud)->Arg (0)->Arg (180)->Unit (benchmark::kMicrosecond);
+
+// The soak: one instance runs an hour of audio at 44.1 kHz in 64-sample
+// calls, every parameter automated at random (before each call each of the
+// sixteen takes a new value with probability 1/16, so that each moves about
+// every 23 ms: the continuous ones anywhere in 0..1, the switches on or off,
+// On-Off on nine times in ten and the input selects on one time in ten, so
+// that the engine mostly runs), on noise at full scale and
+// -60 dB with stretches of silence between (10 s each in turn), which is
+// where subnormal numbers would appear. Each call is timed; the figures are
+// per minute of audio. Counters: the mean ns per call of the first and the
+// last minute, the fastest and the slowest minute, the slowest single
+// call, the output samples that were not finite, the largest magnitude out,
+// and the heap the process gained after the first minute. One run; it takes
+// several seconds.
+static void soak (benchmark::State& state)
+{
+    constexpr int hostBuffer = 64;
+    constexpr double rate = 44100.0;
+    constexpr long long callsPerMinute = (long long) (60.0 * rate) / hostBuffer;
+    constexpr int minutes = 60;
+    auto p = makeRunningProcessor (hostBuffer);
+    juce::AudioBuffer<float> buffer (2, hostBuffer);
+    juce::MidiBuffer midi;
+    std::mt19937 rng (2026u);
+    std::uniform_real_distribution<float> value (0.0f, 1.0f);
+    std::uniform_int_distribution<int> oneIn16 (0, 15);
+    std::uint32_t noiseState = 0x9e3779b9u;
+
+    for (auto _ : state)
+    {
+        std::vector<double> minuteNs ((size_t) minutes, 0.0);
+        double slowestCall = 0.0, largest = 0.0, nonFinite = 0.0;
+        long long heapAfterFirstMinute = 0;
+        long long frame = 0;
+
+        for (int minute = 0; minute < minutes; ++minute)
+        {
+            for (long long call = 0; call < callsPerMinute; ++call, frame += hostBuffer)
+            {
+                JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+                for (int k = 0; k < vxparams::numParameters; ++k)
+                {
+                    if (oneIn16 (rng) != 0)
+                        continue;
+
+                    const float x = value (rng);
+
+                    if (k == vxparams::onOff)
+                        p->setParameter (k, x < 0.9f ? 1.0f : 0.0f);
+                    else if (k == vxparams::leftOnOff || k == vxparams::rightOnOff)
+                        p->setParameter (k, x < 0.1f ? 1.0f : 0.0f);
+                    else if (k >= vxparams::stereoOnOff && k <= vxparams::strongOnOff)
+                        p->setParameter (k, x < 0.5f ? 1.0f : 0.0f);
+                    else
+                        p->setParameter (k, x);
+                }
+                JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
+                // 10 s of full-scale noise, 10 s of silence, 10 s at -60 dB, 10 s of silence.
+                const int stretch = (int) ((frame / (long long) (10 * rate)) % 4);
+                const float level = stretch == 0 ? 1.0f : stretch == 2 ? 0.001f : 0.0f;
+
+                for (int ch = 0; ch < 2; ++ch)
+                {
+                    auto* samples = buffer.getWritePointer (ch);
+
+                    for (int i = 0; i < hostBuffer; ++i)
+                    {
+                        noiseState ^= noiseState << 13; noiseState ^= noiseState >> 17; noiseState ^= noiseState << 5;
+                        samples[i] = level * ((float) (noiseState >> 8) / 8388608.0f - 1.0f);
+                    }
+                }
+
+                const auto start = std::chrono::steady_clock::now();
+                p->processBlock (buffer, midi);
+                const double ns = std::chrono::duration<double, std::nano> (std::chrono::steady_clock::now() - start).count();
+                minuteNs[(size_t) minute] += ns;
+                slowestCall = std::max (slowestCall, ns);
+
+                for (int ch = 0; ch < 2; ++ch)
+                {
+                    for (int i = 0; i < hostBuffer; ++i)
+                    {
+                        const float x = buffer.getSample (ch, i);
+
+                        if (! std::isfinite (x))
+                            nonFinite += 1.0;
+                        else
+                            largest = std::max (largest, (double) std::abs (x));
+                    }
+                }
+            }
+
+            if (minute == 0)
+                heapAfterFirstMinute = liveBytes.load();
+        }
+
+        for (auto& ns : minuteNs)
+            ns /= (double) callsPerMinute;
+
+        state.counters["first_minute_ns"] = minuteNs.front();
+        state.counters["last_minute_ns"] = minuteNs.back();
+        state.counters["fastest_minute_ns"] = *std::min_element (minuteNs.begin(), minuteNs.end());
+        state.counters["slowest_minute_ns"] = *std::max_element (minuteNs.begin(), minuteNs.end());
+        state.counters["slowest_call_ns"] = slowestCall;
+        state.counters["non_finite"] = nonFinite;
+        state.counters["largest_out"] = largest;
+        state.counters["heap_growth"] = (double) (liveBytes.load() - heapAfterFirstMinute);
+        state.counters["minutes"] = (double) minutes;
+    }
+}
+BENCHMARK (soak)->Iterations (1)->Repetitions (1)->Unit (benchmark::kSecond);
 
 // A whole bank (128 programs and their names) written and read back, as a
 // host saves and restores a project.
@@ -610,6 +793,7 @@ namespace
     {
     public:
         std::map<std::string, double> nanoseconds;
+        std::map<std::string, std::map<std::string, double>> counters;
 
         void ReportRuns (const std::vector<Run>& runs) override
         {
@@ -628,8 +812,13 @@ namespace
                 const auto name = run.run_name.str();
 
                 if (aggregate || nanoseconds.count (name) == 0)
+                {
                     nanoseconds[name] = run.GetAdjustedRealTime() * 1.0e9
                                         / benchmark::GetTimeUnitMultiplier (run.time_unit);
+
+                    for (const auto& [counter, value] : run.counters)
+                        counters[name][counter] = value.value;
+                }
             }
         }
     };
@@ -645,8 +834,19 @@ namespace
         return liveBytes.load() - before;
     }
 
-    void printTable (const std::map<std::string, double>& ns)
+    void printTable (const std::map<std::string, double>& ns, const std::map<std::string, std::map<std::string, double>>& counters)
     {
+        // A counter of the first benchmark whose name starts with the given one; NaN when none ran.
+        const auto counter = [&] (const std::string& name, const std::string& which)
+        {
+            for (const auto& [run, values] : counters)
+                if (run.rfind (name, 0) == 0)
+                    if (auto it = values.find (which); it != values.end())
+                        return it->second;
+
+            return std::numeric_limits<double>::quiet_NaN();
+        };
+
         const auto find = [&] (const std::string& name) { auto it = ns.find (name); return it == ns.end() ? -1.0 : it->second; };
         const double fftw = find ("fftwBlock/fftw");
 
@@ -705,36 +905,28 @@ namespace
             std::printf ("  %-10s %10.2f %10.2f %14.3f\n", kind, at64, at512, at512 > 0.0 ? at64 / at512 : 0.0);
         }
 
-        // The meter copies inside processBlock only while a reader listens
-        // (the analysis view, the renderer's analysis); the processBlock
-        // figures above are without one. What it adds while one listens:
-        std::printf ("  %-10s", "meter");
+        // While the analysis view is open (analysisShare): processBlock with
+        // the stereo meter's blocks and the gain curves for a reader polling
+        // 30 times per second of audio, against the same without a reader.
+        std::printf ("  %-10s %10.2f %10.2f   (without a reader, timed beside the next row)\n", "view shut",
+                     counter ("analysisShare/64/", "ns_without"), counter ("analysisShare/512/", "ns_without"));
+        std::printf ("  %-10s %10.2f %10.2f   (analysis view open: + %.2f %% at 64, + %.2f %% at 512)\n", "view open",
+                     counter ("analysisShare/64/", "ns_with"), counter ("analysisShare/512/", "ns_with"),
+                     counter ("analysisShare/64/", "share_percent"), counter ("analysisShare/512/", "share_percent"));
 
-        // One iteration of stereoMeter is ringFrames pairs.
-        const auto meterPerFrame = [&] (int size) { return find ("stereoMeter/" + std::to_string (size) + "/manual_time") / vxStereoMeter::ringFrames; };
+        // The parts: the curves once per poll of the reader (30 per second
+        // of audio at 44.1 kHz), and the copying way into the meter, which
+        // processBlock no longer takes (the renderer's and the tests' way).
+        const double curvesPerSet = find ("gainCurvePublication");
 
-        for (int size : { 64, 512 })
-            std::printf (" %10.2f", meterPerFrame (size));
+        if (curvesPerSet > 0.0)
+            std::printf ("  %-10s %10.3f %10.3f   (gain curves, %.0f ns per set, one set per poll at 30 Hz)\n",
+                         "curves", curvesPerSet * 30.0 / 44100.0, curvesPerSet * 30.0 / 44100.0, curvesPerSet);
 
-        std::printf ("   (stereo meter's audio-thread side while a reader listens, not included above)\n");
+        const auto copiedPerFrame = [&] (int size) { return find ("stereoMeter/" + std::to_string (size) + "/manual_time") / vxStereoMeter::ringFrames; };
 
-        // The gain curves go to the analysis view once per completed block.
-        const double curvesPerBlock = find ("gainCurvePublication");
-        const double curvesPerFrame = curvesPerBlock / 512.0;
-
-        if (curvesPerBlock > 0.0)
-            std::printf ("  %-10s %10.2f %10.2f   (gain curves handed over, %.0f ns per 512-sample block, while a reader listens)\n",
-                         "curves", curvesPerFrame, curvesPerFrame, curvesPerBlock);
-
-        for (int size : { 64, 512 })
-        {
-            const double meter = meterPerFrame (size) * size;
-            const double whole = find ("processBlock/static/" + std::to_string (size));
-
-            if (meter > 0.0 && whole > 0.0)
-                std::printf ("  at %3d: the meter adds %.2f %% to processBlock (static), the meter and the curves %.2f %%, while a reader listens\n",
-                             size, 100.0 * meter / whole, 100.0 * (meter + curvesPerFrame * size) / whole);
-        }
+        if (copiedPerFrame (64) > 0.0)
+            std::printf ("  %-10s %10.2f %10.2f   (vxMeasure, the copying way in, for comparison)\n", "copying", copiedPerFrame (64), copiedPerFrame (512));
 
         const double many = find ("processBlockInstances/256") / (256.0 * 64.0);
 
@@ -771,6 +963,40 @@ namespace
                      processorBytes, (double) processorBytes / 1024.0, sizeof (VXPluginAudioProcessor));
        #endif
 
+        // Each goal beside the figure of this run.
+        std::printf ("\nGoals (this run)\n");
+        std::printf ("  %-58s %10s %10s\n", "", "measured", "goal");
+        const auto goal = [] (const char* what, double value, const char* unit, const char* target)
+        {
+            if (std::isfinite (value))
+                std::printf ("  %-58s %8.2f %s %10s\n", what, value, unit, target);
+        };
+        const double bestEngine = find (std::string ("engineBlock/") + vxdsp::nameOf (vxdsp::bestSupported()));
+        goal ((std::string ("engine per stereo block, ") + vxdsp::nameOf (vxdsp::bestSupported()) + " / FFTW").c_str(),
+              fftw > 0.0 && bestEngine > 0.0 ? bestEngine / fftw : std::numeric_limits<double>::quiet_NaN(), "x", "<= 0.50");
+       #if VX_BENCH_PROCESSOR
+        goal ("analysis view open, added to processBlock, 64-sample calls", counter ("analysisShare/64/", "share_percent"), "%", "<= 3 %");
+        goal ("analysis view open, added to processBlock, 512-sample calls", counter ("analysisShare/512/", "share_percent"), "%", "<= 3 %");
+        if (bestEngine > 0.0)
+            goal ("processBlock (static) / engine per frame, 64-sample calls", find ("processBlock/static/64") / 64.0 / (bestEngine / 512.0),
+                  "x", "<= 1.15");
+        if (const double first = counter ("soak", "first_minute_ns"); std::isfinite (first))
+        {
+            goal ("soak, 1 h at 64: last minute / first minute, ns per call", counter ("soak", "last_minute_ns") / first, "x", "no drift");
+            goal ("soak: slowest minute / fastest minute", counter ("soak", "slowest_minute_ns") / counter ("soak", "fastest_minute_ns"), "x", "no drift");
+            goal ("soak: output samples not finite", counter ("soak", "non_finite"), " ", "0");
+            goal ("soak: heap gained after the first minute, bytes", counter ("soak", "heap_growth"), " ", "0");
+            std::printf ("  (soak: first minute %.0f ns per call, last %.0f, fastest %.0f, slowest %.0f; slowest call %.1f us; largest output %.3g)\n",
+                         first, counter ("soak", "last_minute_ns"), counter ("soak", "fastest_minute_ns"), counter ("soak", "slowest_minute_ns"),
+                         counter ("soak", "slowest_call_ns") / 1000.0, counter ("soak", "largest_out"));
+        }
+        std::printf ("  (analysis: processBlock %.2f ns per frame without the view and %.2f with it at 64, %.2f and %.2f at 512;"
+                     " frames the meter dropped: %.0f)\n",
+                     counter ("analysisShare/64/", "ns_without"), counter ("analysisShare/64/", "ns_with"),
+                     counter ("analysisShare/512/", "ns_without"), counter ("analysisShare/512/", "ns_with"),
+                     counter ("analysisShare/64/", "dropped") + counter ("analysisShare/512/", "dropped"));
+       #endif
+
         const auto engineBytes = heapBytesOf ([]
         {
             static std::vector<std::unique_ptr<vxRoraza>> kept;
@@ -791,7 +1017,7 @@ int main (int argc, char** argv)
 
     TableReporter reporter;
     benchmark::RunSpecifiedBenchmarks (&reporter);
-    printTable (reporter.nanoseconds);
+    printTable (reporter.nanoseconds, reporter.counters);
     benchmark::Shutdown();
     return 0;
 }

@@ -17,6 +17,10 @@
     published before its fetch(). One atomic exchange per side (acquire and
     release), no allocation, no lock.
 
+    A writer that asks takeRequest() first fills a set only after each
+    fetch(): the set a reader then sees is the first completed after its
+    previous fetch(), at most one reader period old.
+
     One writer thread and one reader thread; the slots live inside the object
     (3 x about 4 kB).
 */
@@ -55,11 +59,23 @@ public:
         back = middle.exchange (back | freshBit, std::memory_order_acq_rel) & indexMask;
     }
 
+    /** Writer: whether the reader asked for a set since the last call that
+        answered true. A writer that publishes only then fills no set the
+        reader would never see: one set per fetch() (the view's 30 Hz)
+        instead of one per block. One relaxed load while nothing was asked. */
+    bool takeRequest() noexcept
+    {
+        return requested.load (std::memory_order_relaxed) && requested.exchange (false, std::memory_order_relaxed);
+    }
+
     //==============================================================================
     /** Reader: takes the newest set if one came since the last fetch(); true
-        when it did. latest() then shows it. */
+        when it did. latest() then shows it. Asks the writer for the next set
+        (see takeRequest()). */
     bool fetch() noexcept
     {
+        requested.store (true, std::memory_order_relaxed);
+
         if ((middle.load (std::memory_order_relaxed) & freshBit) == 0)
             return false;
 
@@ -88,4 +104,5 @@ private:
     int back = 0;                      // the writer's
     int front = 2;                     // the reader's
     std::uint64_t published = 0;       // the writer's count
+    std::atomic<bool> requested { true };
 };

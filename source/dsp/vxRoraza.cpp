@@ -446,6 +446,24 @@ void vxRoraza::clearSTR()
     strRight->clear();
 }
 
+namespace
+{
+    // gains[k] = 1 - (table[k + offset] w[k]) ratio, the product in single and
+    // the difference in double precision, for k in from..to - 1. Each step is
+    // one correctly rounded operation (no fused multiply-add: the library is
+    // built with -ffp-contract=off), so every instruction set gives the same
+    // bits; where the toolchain can, a clone for wider vectors is chosen at
+    // load time (the analysis view takes a set per poll on the audio thread).
+   #if defined (__GNUC__) && defined (__ELF__) && defined (__x86_64__)
+    __attribute__ ((target_clones ("avx512f", "avx2", "default")))
+   #endif
+    void fillGainCurve (const float* table, const float* weights, float ratio, float* gains, int from, int to, int offset) noexcept
+    {
+        for (int k = from; k < to; ++k)
+            gains[k] = (float) (1.0 - (double) ((table[k + offset] * weights[k]) * ratio));
+    }
+}
+
 void vxRoraza::getGainCurves (float* left, float* right, int numBins) const noexcept
 {
     numBins = std::clamp (numBins, 0, fftSize / 2 + 1);
@@ -469,16 +487,10 @@ void vxRoraza::getGainCurves (float* left, float* right, int numBins) const noex
     const int unwrapped = std::min (numBins, fftSize - shift);
     const float* weights = focusWeights.get();
 
-    const auto fill = [ratio, weights] (const float* table, float* gains, int from, int to, int offset)
-    {
-        for (int k = from; k < to; ++k)
-            gains[k] = (float) (1.0 - (double) ((table[k + offset] * weights[k]) * ratio));
-    };
-
-    fill (leftShape, left, 0, unwrapped, shift);
-    fill (leftShape, left, unwrapped, numBins, shift - fftSize);
-    fill (rightShape, right, 0, unwrapped, shift);
-    fill (rightShape, right, unwrapped, numBins, shift - fftSize);
+    fillGainCurve (leftShape, weights, ratio, left, 0, unwrapped, shift);
+    fillGainCurve (leftShape, weights, ratio, left, unwrapped, numBins, shift - fftSize);
+    fillGainCurve (rightShape, weights, ratio, right, 0, unwrapped, shift);
+    fillGainCurve (rightShape, weights, ratio, right, unwrapped, numBins, shift - fftSize);
 }
 
 void vxRoraza::restartTails (const float* olderLeft, const float* olderRight,

@@ -20,7 +20,16 @@ namespace
 }
 
 vxStereoMeter::vxStereoMeter()
+    : blockStorage (new float[(size_t) numBlocks * 3 * blockFrames]()), blocks (new Block[(size_t) numBlocks])
 {
+    for (int b = 0; b < numBlocks; ++b)
+    {
+        float* const storage = blockStorage.get() + (size_t) b * 3 * blockFrames;
+        blocks[(size_t) b].outLeft = storage;
+        blocks[(size_t) b].outRight = storage + blockFrames;
+        blocks[(size_t) b].inSum = storage + 2 * blockFrames;
+    }
+
     designFilters (sampleRate.load());
 }
 
@@ -101,6 +110,62 @@ void vxStereoMeter::designFilters (double rate) noexcept
     }
 }
 
+void vxStereoMeter::measureFrame (float lo, float ro, float ref, Pair* points, int maxPoints, int& written) noexcept
+{
+    if (! (std::isfinite (lo) && std::isfinite (ro)))
+    {
+        ++nonFiniteFrames;
+        return;
+    }
+
+    double x[numSums];
+    x[sumLL] = (double) lo * lo;
+    x[sumRR] = (double) ro * ro;
+    x[sumLR] = (double) lo * ro;
+    x[sumLowPresent] = x[sumMidPresent] = x[sumHighPresent] = 0.0;
+
+    for (int c = 0; c < 2; ++c)
+    {
+        const double v = c == 0 ? (double) lo : (double) ro;
+        const double low = lowPass[c][1].process (lowPass[c][0].process (v));
+        const double mid = midLow[c][1].process (midLow[c][0].process (midHigh[c][1].process (midHigh[c][0].process (v))));
+        const double high = highPass[c][1].process (highPass[c][0].process (v));
+        x[sumLowL + c] = low * low;
+        x[sumMidL + c] = mid * mid;
+        x[sumHighL + c] = high * high;
+
+        const double lowAlone = lowMore[c][1].process (lowMore[c][0].process (low));
+        const double midAlone = midLowMore[c][1].process (midLowMore[c][0].process (midHighMore[c][1].process (midHighMore[c][0].process (mid))));
+        const double highAlone = highMore[c][1].process (highMore[c][0].process (high));
+        x[sumLowPresent] += lowAlone * lowAlone;
+        x[sumMidPresent] += midAlone * midAlone;
+        x[sumHighPresent] += highAlone * highAlone;
+    }
+
+    // d = (Lo + Ro) - gain (Li + Ri), in single precision as the
+    // output was made; a frame without an input (or whose input was
+    // not finite) leaves both at 0.
+    const bool compared = std::isfinite (ref);
+    const float d = compared ? (lo + ro) - ref : 0.0f;
+    x[sumDD] = (double) d * d;
+    x[sumRef] = compared ? (double) ref * ref : 0.0;
+    referenceSeen = referenceSeen || compared;
+
+    // Exponential average, per sample: a += w (x - a).
+    for (int k = 0; k < numSums; ++k)
+    {
+        averaged[k] += averagingWeight * (x[k] - averaged[k]);
+        total[k] += x[k];
+    }
+
+    totalFrames += 1.0;
+
+    if (goniometerPhase == 0 && written < maxPoints)
+        points[written++] = { lo, ro };
+
+    goniometerPhase = (goniometerPhase + 1) % goniometerStride;
+}
+
 int vxStereoMeter::poll (Pair* points, int maxPoints) noexcept
 {
     const double rate = sampleRate.load (std::memory_order_relaxed);
@@ -121,65 +186,80 @@ int vxStereoMeter::poll (Pair* points, int maxPoints) noexcept
         budget -= (size_t) got;
 
         for (int i = 0; i < got; ++i)
-        {
-            const float lo = scratch[0][i], ro = scratch[1][i], ref = scratch[2][i];
-
-            if (! (std::isfinite (lo) && std::isfinite (ro)))
-            {
-                ++nonFiniteFrames;
-                continue;
-            }
-
-            double x[numSums];
-            x[sumLL] = (double) lo * lo;
-            x[sumRR] = (double) ro * ro;
-            x[sumLR] = (double) lo * ro;
-            x[sumLowPresent] = x[sumMidPresent] = x[sumHighPresent] = 0.0;
-
-            for (int c = 0; c < 2; ++c)
-            {
-                const double v = c == 0 ? (double) lo : (double) ro;
-                const double low = lowPass[c][1].process (lowPass[c][0].process (v));
-                const double mid = midLow[c][1].process (midLow[c][0].process (midHigh[c][1].process (midHigh[c][0].process (v))));
-                const double high = highPass[c][1].process (highPass[c][0].process (v));
-                x[sumLowL + c] = low * low;
-                x[sumMidL + c] = mid * mid;
-                x[sumHighL + c] = high * high;
-
-                const double lowAlone = lowMore[c][1].process (lowMore[c][0].process (low));
-                const double midAlone = midLowMore[c][1].process (midLowMore[c][0].process (midHighMore[c][1].process (midHighMore[c][0].process (mid))));
-                const double highAlone = highMore[c][1].process (highMore[c][0].process (high));
-                x[sumLowPresent] += lowAlone * lowAlone;
-                x[sumMidPresent] += midAlone * midAlone;
-                x[sumHighPresent] += highAlone * highAlone;
-            }
-
-            // d = (Lo + Ro) - gain (Li + Ri), in single precision as the
-            // output was made; a frame without an input (or whose input was
-            // not finite) leaves both at 0.
-            const bool compared = std::isfinite (ref);
-            const float d = compared ? (lo + ro) - ref : 0.0f;
-            x[sumDD] = (double) d * d;
-            x[sumRef] = compared ? (double) ref * ref : 0.0;
-            referenceSeen = referenceSeen || compared;
-
-            // Exponential average, per sample: a += w (x - a).
-            for (int k = 0; k < numSums; ++k)
-            {
-                averaged[k] += averagingWeight * (x[k] - averaged[k]);
-                total[k] += x[k];
-            }
-
-            totalFrames += 1.0;
-
-            if (goniometerPhase == 0 && written < maxPoints)
-                points[written++] = { lo, ro };
-
-            goniometerPhase = (goniometerPhase + 1) % goniometerStride;
-        }
+            measureFrame (scratch[0][i], scratch[1][i], scratch[2][i], points, maxPoints, written);
     }
 
+    takeBlocks (points, maxPoints, written, budget, true);
     return written;
+}
+
+int vxStereoMeter::takeBlocks (Pair* points, int maxPoints, int& written, size_t budget, bool measure) noexcept
+{
+    int taken = 0;
+    size_t released = blocksReleased.load (std::memory_order_relaxed);
+
+    while (budget > 0 && released != blocksBegun.load (std::memory_order_acquire))
+    {
+        Block& block = blocks[released % (size_t) numBlocks];
+
+        // ended is read before framesReady: the frames seen then are all
+        // the block will get when it had ended.
+        const bool ended = block.ended.load (std::memory_order_acquire);
+        const int ready = block.framesReady.load (std::memory_order_acquire);
+        const int end = (int) std::min<size_t> ((size_t) ready, (size_t) block.framesTaken + budget);
+
+        // Read after framesReady: every frame up to it has its gain here.
+        const int gains = block.numGains.load (std::memory_order_acquire);
+
+        if (measure)
+        {
+            const float nan = std::numeric_limits<float>::quiet_NaN();
+
+            for (int i = block.framesTaken; i < end; ++i)
+            {
+                while (block.gainTaken + 1 < gains && block.gainFrom[block.gainTaken + 1] <= i)
+                    ++block.gainTaken;
+
+                // What the producer played, and the reference, with the
+                // producer's own single-precision operations.
+                const float gain = block.gainOf[block.gainTaken];
+                const float ref = i >= block.referenceFrom ? gain * block.inSum[i] : nan;
+                measureFrame (block.outLeft[i] * gain, block.outRight[i] * gain, ref, points, maxPoints, written);
+            }
+        }
+
+        taken += end - block.framesTaken;
+        budget -= (size_t) (end - block.framesTaken);
+        block.framesTaken = end;
+
+        if (! ended || end < ready)
+            break;
+
+        blocksReleased.store (++released, std::memory_order_release);
+    }
+
+    return taken;
+}
+
+vxStereoMeter::Block* vxStereoMeter::beginBlock (int referenceFrom) noexcept
+{
+    const size_t begun = blocksBegun.load (std::memory_order_relaxed);
+
+    if (begun - blocksReleased.load (std::memory_order_acquire) >= (size_t) numBlocks)
+    {
+        droppedFrames.fetch_add (blockFrames, std::memory_order_relaxed);
+        return nullptr;
+    }
+
+    Block& block = blocks[begun % (size_t) numBlocks];
+    block.referenceFrom = std::clamp (referenceFrom, 0, (int) blockFrames);
+    block.numGains.store (0, std::memory_order_relaxed);
+    block.framesTaken = 0;
+    block.gainTaken = 0;
+    block.framesReady.store (0, std::memory_order_relaxed);
+    block.ended.store (false, std::memory_order_relaxed);
+    blocksBegun.store (begun + 1, std::memory_order_release);
+    return &block;
 }
 
 int vxStereoMeter::skipPending() noexcept
@@ -191,7 +271,8 @@ int vxStereoMeter::skipPending() noexcept
     while (const auto got = (int) ring.pop (destinations, std::min (std::size (scratch[0]), (size_t) ringFrames - (size_t) skipped)))
         skipped += got;
 
-    return skipped;
+    int written = 0;
+    return skipped + takeBlocks (nullptr, 0, written, (size_t) ringFrames - (size_t) skipped, false);
 }
 
 void vxStereoMeter::reset() noexcept

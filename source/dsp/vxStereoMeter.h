@@ -3,6 +3,7 @@
 #include "vxSpscRing.h"
 
 #include <atomic>
+#include <memory>
 
 /** What the stereo meter reports. Levels are mean squares in dB relative to a
     full-scale 1.0 (a full-scale sine reads -3.01 dB); silence reads floorDb.
@@ -32,19 +33,23 @@ struct vxStereoFigures
     balance in three bands, and a stream of sample pairs for a goniometer.
 
     Two sides, one thread each:
-    - the producer (the audio thread) calls vxMeasure() on each run of output
-      samples. It copies the output pairs and the gained input mid into a
-      single-producer single-consumer ring: plain copies and one product per
-      sample, no allocation, no lock;
+    - the producer (the audio thread) either calls vxMeasure() on each run of
+      output samples, which copies the output pairs and the gained input mid
+      into a single-producer single-consumer ring (plain copies and one
+      product per sample), or works in the meter's own blocks (beginBlock()):
+      its engine writes each output block into one and it copies its input
+      into one, so that the meter reads them where they are and the producer
+      only says, once per run, how far it has played. No allocation, no lock
+      on either way;
     - the reader (one thread: a view polling at 30 Hz on the message thread,
       or the renderer after each block) calls poll(), which takes the frames
       out of the ring, measures them and hands out the goniometer points,
       then figures() and wholeStream().
     The measuring is the reader's because it costs several nanoseconds per
     sample (the band filters are recursions), far more than the audio thread
-    can spend on it; the copy is a few per cent of processBlock. Frames the
-    ring cannot take while nobody polls are dropped and counted; the figures
-    then continue as if the gap had not been there.
+    can spend on it. Frames the ring or the blocks cannot take while nobody
+    polls are dropped and counted; the figures then continue as if the gap
+    had not been there.
 
     Integration: every figure is an exponential average, per sample, of its
     mean squares or products with a time constant of integrationSeconds (the
@@ -94,6 +99,69 @@ public:
     void vxMeasure (const float* outLeft, const float* outRight,
                     const float* inLeft, const float* inRight, float gain, int n) noexcept;
 
+    //==============================================================================
+    /** Producer, second way in: whole engine blocks the producer writes in
+        place, so that nothing is copied per frame. A block holds the output
+        before its gain (outLeft, outRight: the producer's engine writes its
+        output block there and plays it from there) and the sum of the two
+        input channels the output was made from (inSum = Li + Ri in single
+        precision, on the output's time line). The
+        producer takes blocks in the order it will play them (beginBlock()),
+        says after each run which frames are final and with what gain
+        (publishFrames()), and gives the block up with endBlock(); the reader
+        measures frame i as outLeft[i] * gain, outRight[i] * gain, with the
+        reference gain * inSum[i] (what vxMeasure() computes) from frame
+        referenceFrom on.
+        The producer writes a block's samples only before publishing them,
+        and may read them until endBlock(). A producer uses one of the two
+        ways, vxMeasure() or blocks. Audio thread; no allocation, no lock. */
+    static constexpr int blockFrames = 512;
+    static constexpr int numBlocks = ringFrames / blockFrames;
+
+    struct Block
+    {
+        float* outLeft = nullptr;
+        float* outRight = nullptr;
+        float* inSum = nullptr;
+
+    private:
+        friend class vxStereoMeter;
+        int referenceFrom = blockFrames;     // the input is known from this frame on
+        std::atomic<int> numGains { 0 };     // gainOf[k] from frame gainFrom[k] on; entries only added
+        int gainFrom[blockFrames] {};
+        float gainOf[blockFrames] {};
+        std::atomic<int> framesReady { 0 };  // frames 0 .. framesReady - 1 are final (release)
+        std::atomic<bool> ended { false };
+        int framesTaken = 0;                 // the reader's
+        int gainTaken = 0;                   // the reader's
+    };
+
+    /** The next free block, queued behind the blocks taken before it, with
+        its input known from frame referenceFrom on (blockFrames: none); null
+        when every block waits for the reader (its frames are then counted as
+        dropped). */
+    Block* beginBlock (int referenceFrom) noexcept;
+
+    /** Frames up to (not including) end of the block are final; those not
+        published before were played with the given gain. */
+    void publishFrames (Block& block, int end, float gain) noexcept
+    {
+        const int gains = block.numGains.load (std::memory_order_relaxed);
+
+        if (gains == 0 || block.gainOf[gains - 1] != gain)
+        {
+            block.gainFrom[gains] = block.framesReady.load (std::memory_order_relaxed);
+            block.gainOf[gains] = gain;
+            block.numGains.store (gains + 1, std::memory_order_release);
+        }
+
+        block.framesReady.store (end, std::memory_order_release);
+    }
+
+    /** The producer is done with the block; the reader takes it back once it
+        has measured its frames. */
+    void endBlock (Block& block) noexcept { block.ended.store (true, std::memory_order_release); }
+
     /** Whether the producer copies anything: a meter nobody reads costs the
         audio thread one relaxed load per vxMeasure() call. On by default; a
         processor turns it on only while a view or a renderer reads. Any
@@ -134,6 +202,9 @@ private:
     enum { sumLL, sumRR, sumLR, sumLowL, sumLowR, sumMidL, sumMidR, sumHighL, sumHighR, sumDD, sumRef,
            sumLowPresent, sumMidPresent, sumHighPresent, numSums };
 
+    void measureFrame (float lo, float ro, float ref, Pair* points, int maxPoints, int& written) noexcept;
+    int takeBlocks (Pair* points, int maxPoints, int& written, size_t budget, bool measure) noexcept;
+
     static vxStereoFigures figuresFrom (const double* sums, double count, bool hasReference, long long nonFinite);
     void designFilters (double rate) noexcept;
 
@@ -145,6 +216,14 @@ private:
 
     // Output left, output right, reference.
     vxSpscRing<3> ring { (size_t) ringFrames };
+
+    // The blocks: storage for numBlocks x 3 channels, and the queue. The
+    // producer owns blocks begun and not yet released (blocksBegun counts
+    // them forever); the reader releases them in order (blocksReleased).
+    std::unique_ptr<float[]> blockStorage;
+    std::unique_ptr<Block[]> blocks;
+    alignas (64) std::atomic<size_t> blocksBegun { 0 };
+    alignas (64) std::atomic<size_t> blocksReleased { 0 };
 
     // Reader side.
     struct Biquad

@@ -46,10 +46,11 @@ VXPluginAudioProcessor::VXPluginAudioProcessor()
     blockPosition = 0;
 
     for (auto* block : { &inputBlockLeft, &inputBlockRight, &outputBlockLeft, &outputBlockRight,
-                         &history1Left, &history1Right, &history2Left, &history2Right,
-                         &rawInputLeft, &rawInputRight, &rawHistory1Left, &rawHistory1Right,
-                         &rawHistory2Left, &rawHistory2Right })
+                         &history1Left, &history1Right, &history2Left, &history2Right })
         block->assign ((size_t) blockSize, 0.0f);
+
+    playingLeft = outputBlockLeft.data();
+    playingRight = outputBlockRight.data();
 
     updateCounter = 0;
 
@@ -638,20 +639,21 @@ namespace
        #endif
     };
 
-    /** Sets the samples that are NaN or infinite to 0: a host's one bad
+    /** Copies n samples, setting those that are NaN or infinite to 0: a host's one bad
         sample would otherwise fill the engine's whole 1024-point frame, both
         channels, for two blocks. Finite samples are left as they are. The
         check is integer work the compiler vectorises: an exponent of all
         ones (not finite) plus one carries into bit 31. About 0.1 ns a sample
         on the build machine; the repair runs only when the check finds one. */
-    void zeroNonFinite (float* samples, int n) noexcept
+    void copyZeroingNonFinite (const float* source, float* samples, int n) noexcept
     {
         std::uint32_t found = 0;
 
         for (int i = 0; i < n; ++i)
         {
             std::uint32_t bits;
-            std::memcpy (&bits, samples + i, sizeof (bits));
+            std::memcpy (&bits, source + i, sizeof (bits));
+            std::memcpy (samples + i, &bits, sizeof (bits));
             found |= (bits & 0x7f800000u) + 0x00800000u;
         }
 
@@ -715,34 +717,39 @@ void VXPluginAudioProcessor::processSamples (juce::AudioBuffer<float>& buffer)
 
     const bool listening = stereoMeter.isListening();
 
-    if (listening && ! meterWasListening)
-        rawFramesHeard = 0;
-
-    meterWasListening = listening;
-
     for (int done = 0; done < numSamples;)
     {
         if (blockPosition >= blockSize)
             completeBlock();
+
+        // The meter's blocks begin with the block after the one playing when
+        // the listening began (the input from here on); once it stops, the
+        // blocks begun play out.
+        if (listening && meterCapture == nullptr && meterNext == nullptr && meterPlaying == nullptr)
+        {
+            meterNext = stereoMeter.beginBlock (vxStereoMeter::blockFrames);
+            meterCapture = stereoMeter.beginBlock (blockPosition);
+        }
 
         const int n = std::min (numSamples - done, blockSize - blockPosition);
         const auto at = (size_t) blockPosition;
 
         // Both channels are read before either is written: the buffer is
         // the input and the output.
-        std::copy_n ((rightOnly ? right : left) + done, n, inputBlockLeft.data() + at);
-        std::copy_n ((leftOnly ? left : right) + done, n, inputBlockRight.data() + at);
-        zeroNonFinite (inputBlockLeft.data() + at, n);
-        zeroNonFinite (inputBlockRight.data() + at, n);
+        copyZeroingNonFinite ((rightOnly ? right : left) + done, inputBlockLeft.data() + at, n);
+        copyZeroingNonFinite ((leftOnly ? left : right) + done, inputBlockRight.data() + at, n);
 
-        if (listening)
+        // The input as it came in, for the meter's mono-sum comparison.
+        if (meterCapture != nullptr)
         {
-            std::copy_n (left + done, n, rawInputLeft.data() + at);
-            std::copy_n (right + done, n, rawInputRight.data() + at);
+            float* const sum = meterCapture->inSum + at;
+
+            for (int i = 0; i < n; ++i)
+                sum[i] = left[done + i] + right[done + i];
         }
 
-        const float* fromLeft = outputBlockLeft.data() + at;
-        const float* fromRight = outputBlockRight.data() + at;
+        const float* fromLeft = playingLeft + at;
+        const float* fromRight = playingRight + at;
         float* toLeft = left + done;
         float* toRight = right + done;
 
@@ -752,16 +759,10 @@ void VXPluginAudioProcessor::processSamples (juce::AudioBuffer<float>& buffer)
         for (int i = 0; i < n; ++i)
             toRight[i] = fromRight[i] * gain;
 
-        // The output is the input of 1024 samples earlier through the engine
-        // (or unchanged while bypassed): the older raw history block holds
-        // it as it came in, once the listening has heard that far back.
-        if (listening)
-        {
-            const bool heard = rawFramesHeard >= 2 * blockSize;
-            stereoMeter.vxMeasure (toLeft, toRight, heard ? rawHistory2Left.data() + at : nullptr,
-                                   heard ? rawHistory2Right.data() + at : nullptr, gain, n);
-            rawFramesHeard = std::min (rawFramesHeard + n, 2 * blockSize);
-        }
+        // The meter reads these frames in its block, where the engine wrote
+        // them, with the gain they were played with.
+        if (meterPlaying != nullptr)
+            stereoMeter.publishFrames (*meterPlaying, blockPosition + n, gain);
 
         blockPosition += n;
         done += n;
@@ -785,7 +786,11 @@ void VXPluginAudioProcessor::processGUI()
 {
     // An armed update runs now and restarts the cadence: updates follow on
     // calls 1, 7, 13, ... after the arming.
-    if (engineUpdateArmed.exchange (false, std::memory_order_acquire))
+    // The exchange (a locked instruction) only when the flag is up.
+    const bool armed = engineUpdateArmed.load (std::memory_order_relaxed)
+                    && engineUpdateArmed.exchange (false, std::memory_order_acquire);
+
+    if (armed)
         updateCounter = 5;
 
     if (updateCounter <= 4)
@@ -800,6 +805,15 @@ void VXPluginAudioProcessor::processGUI()
 
     for (int i = 0; i < vxparams::numParameters; ++i)
         v[i] = getLiveValue (i);
+
+    // The same values (bit for bit) as the last update applied, at the same
+    // rate: every setter below would leave the engine as it is, so nothing is
+    // done. An armed update (a prepare, a program change, a state read)
+    // always runs.
+    if (! armed && std::memcmp (v, appliedValues, sizeof (v)) == 0)
+        return;
+
+    std::memcpy (appliedValues, v, sizeof (v));
 
     if (v[vxparams::onOff] != 1.0f)
     {
@@ -884,8 +898,8 @@ void VXPluginAudioProcessor::vxProcess (float inputLeft, float inputRight, float
     inputBlockRight[(size_t) blockPosition] = std::isfinite (right) ? right : 0.0f;
 
     const float gain = hostBypassActive ? 1.0f : outputGain;
-    outputPair[0] = outputBlockLeft[(size_t) blockPosition] * gain;
-    outputPair[1] = outputBlockRight[(size_t) blockPosition] * gain;
+    outputPair[0] = playingLeft[blockPosition] * gain;
+    outputPair[1] = playingRight[blockPosition] * gain;
 
     outputLevelLeft.store (outputPair[0], std::memory_order_relaxed);
     outputLevelRight.store (outputPair[1], std::memory_order_relaxed);
@@ -897,21 +911,33 @@ void VXPluginAudioProcessor::completeBlock() noexcept
 {
     const auto n = (size_t) blockSize;
 
+    // The meter's blocks move on by one: the next one plays (the engine
+    // writes into it), and while the meter listens a new one takes the input
+    // from here on, which plays two blocks later.
+    if (meterPlaying != nullptr)
+        stereoMeter.endBlock (*meterPlaying);
+
+    meterPlaying = meterNext;
+    meterNext = meterCapture;
+    meterCapture = stereoMeter.isListening() ? stereoMeter.beginBlock (0) : nullptr;
+    playingLeft = meterPlaying != nullptr ? meterPlaying->outLeft : outputBlockLeft.data();
+    playingRight = meterPlaying != nullptr ? meterPlaying->outRight : outputBlockRight.data();
+
     if (roraza->isBypassed() || hostBypassActive)
     {
         // Bypassed: the block before the one just completed, unchanged.
-        std::copy_n (history1Left.data(), n, outputBlockLeft.data());
-        std::copy_n (history1Right.data(), n, outputBlockRight.data());
+        std::copy_n (history1Left.data(), n, playingLeft);
+        std::copy_n (history1Right.data(), n, playingRight);
     }
     else
     {
-        roraza->vxOutL1 (inputBlockLeft.data(), outputBlockLeft.data());
-        roraza->vxOutL2 (inputBlockRight.data(), outputBlockRight.data());
+        roraza->vxOutL1 (inputBlockLeft.data(), playingLeft);
+        roraza->vxOutL2 (inputBlockRight.data(), playingRight);
     }
 
     // Only while someone reads the meter (the analysis view): the curves of
     // the block just filtered, read between blocks as the engine allows.
-    if (stereoMeter.isListening())
+    if (stereoMeter.isListening() && gainCurveHandover.takeRequest())
         publishGainCurves();
 
     // The histories move on by one block: the block just completed becomes
@@ -921,10 +947,6 @@ void VXPluginAudioProcessor::completeBlock() noexcept
     std::swap (history2Right, history1Right);
     std::swap (history1Left, inputBlockLeft);
     std::swap (history1Right, inputBlockRight);
-    std::swap (rawHistory2Left, rawHistory1Left);
-    std::swap (rawHistory2Right, rawHistory1Right);
-    std::swap (rawHistory1Left, rawInputLeft);
-    std::swap (rawHistory1Right, rawInputRight);
 
     blockPosition = 0;
 }

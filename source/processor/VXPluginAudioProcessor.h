@@ -171,15 +171,20 @@ public:
     int getBlockPosition() const noexcept      { return blockPosition; }
     /** The measurement of the output's stereo image: processing feeds it
         every output sample with the plug-in's input of 1024 samples earlier
-        (as it came in, before input select) and the gain applied; one reader (the
-        analysis view on the message thread, or a tool) polls it. It is fed
-        only while listening, which starts off: the reader turns it on
-        (setListening (true), then reset()) and off when it goes. */
+        (as it came in, before input select) and the gain applied, through the
+        meter's blocks (the engine writes its output blocks into them); one
+        reader (the analysis view on the message thread, or a tool) polls it.
+        It is fed only while listening, which starts off: the reader turns it
+        on (setListening (true), then reset()) and off when it goes. The
+        feeding starts at the next block boundary, the comparison with the
+        input 1024 samples after the listening began (the input from then
+        on). */
     vxStereoMeter& getStereoMeter() noexcept   { return stereoMeter; }
     /** The gain curves each completed block applied (the engine's, all 1
         while bypassed by On-Off or by the host; the output gain not
-        included), published while the stereo meter listens. One reader, the
-        analysis view: fetch() and latest() on the message thread. */
+        included), published while the stereo meter listens, at the first
+        block completed after each fetch(). One reader, the analysis view:
+        fetch() and latest() on the message thread. */
     vxGainCurveHandover& getGainCurveHandover() noexcept { return gainCurveHandover; }
     /** The name of the program last selected, renamed or read. Not for the
         audio thread. */
@@ -239,6 +244,7 @@ private:
     float depthPowerOf = std::numeric_limits<float>::quiet_NaN(), depthPower = 1.0f;  // the same for Image Depth
     float focusOf = std::numeric_limits<float>::quiet_NaN(), focusHz = 0.0f;          // Low Focus and its frequency
     std::array<std::atomic<float>, vxparams::numParameters> liveValues {};
+    float appliedValues[vxparams::numParameters] {};   // the values the last engine update applied (audio thread)
     juce::String currentProgramName { "Default" };
     // Set by a program change off the message thread (possibly the audio
     // thread, where no String may be copied): the name is taken on the next
@@ -260,16 +266,21 @@ private:
     std::vector<float> history1Left, history1Right;
     std::vector<float> history2Left, history2Right;
 
-    // The stream as it came in, before input select, kept the same way while
-    // the stereo meter listens: the mono-sum change compares the output with
-    // the plug-in's input. rawFramesHeard counts the frames kept since the
-    // listening began (up to a history's worth), so that no comparison is
-    // made with frames from before it.
-    std::vector<float> rawInputLeft, rawInputRight;
-    std::vector<float> rawHistory1Left, rawHistory1Right;
-    std::vector<float> rawHistory2Left, rawHistory2Right;
-    int rawFramesHeard = 0;        // audio thread only
-    bool meterWasListening = false;
+    // The block whose output is playing: the output block, or the stereo
+    // meter's block while the meter listens (the engine then writes its
+    // output there, and the meter reads it in place).
+    float* playingLeft = nullptr;
+    float* playingRight = nullptr;
+
+    // The stereo meter's blocks while it listens (audio thread only), each
+    // null when the meter had none free: the one playing, the next, and the
+    // one that takes the sum of the plug-in's two input channels (as they
+    // came in, before input select), which plays two blocks later. The
+    // mono-sum change compares
+    // the output with that input.
+    vxStereoMeter::Block* meterPlaying = nullptr;
+    vxStereoMeter::Block* meterNext = nullptr;
+    vxStereoMeter::Block* meterCapture = nullptr;
 
     bool hostBypassActive = false; // audio thread only
 

@@ -388,3 +388,134 @@ TEST (StereoMeter, AReaderTakesAtMostARingPerCall)
     EXPECT_LE (largest, vxStereoMeter::ringFrames);
     EXPECT_GT (largest, 0);
 }
+
+// The producer's blocks against the copying way in: the same frames played
+// in blocks (output before its gain, the gain changing between runs inside a
+// block, the input known only from a frame on in the first block) give
+// exactly the figures, goniometer points and non-finite count that
+// vxMeasure() gives for the played samples and the reference it computes.
+TEST (StereoMeter, BlocksGiveWhatTheCopiesGive)
+{
+    constexpr int blocks = 6, n = vxStereoMeter::blockFrames;
+    const auto outLeft = vxtest::noise (blocks * n, 31u), outRight = vxtest::noise (blocks * n, 32u);
+    const auto inLeft = vxtest::noise (blocks * n, 33u), inRight = vxtest::noise (blocks * n, 34u);
+    const int runs[] = { 1, 63, 136, 100, 212 };  // one block's runs, 512 frames
+    const float gains[] = { 0.5f, 0.5f, 2.0f, 1.25f, 0.5f };
+    constexpr int referenceFrom = 200;            // in the first block
+
+    vxStereoMeter copies, inPlace;
+    copies.setListening (true);
+    inPlace.setListening (true);
+    std::vector<vxStereoMeter::Pair> copiedPoints, blockPoints;
+    vxStereoMeter::Pair points[1024];
+
+    for (int b = 0; b < blocks; ++b)
+    {
+        auto* block = inPlace.beginBlock (b == 0 ? referenceFrom : 0);
+        ASSERT_NE (block, nullptr) << "block " << b;
+        const size_t base = (size_t) (b * n);
+        std::copy_n (outLeft.data() + base, n, block->outLeft);
+        std::copy_n (outRight.data() + base, n, block->outRight);
+
+        for (int i = 0; i < n; ++i)
+            block->inSum[i] = inLeft[base + (size_t) i] + inRight[base + (size_t) i];
+
+        if (b == 2)
+            block->outLeft[7] = std::numeric_limits<float>::quiet_NaN();
+
+        int at = 0;
+
+        for (int r = 0; r < (int) std::size (runs); ++r)
+        {
+            const float gain = gains[r] * (float) (b + 1);
+            float playedLeft[512], playedRight[512];
+
+            for (int i = 0; i < runs[r]; ++i)
+            {
+                playedLeft[i] = block->outLeft[at + i] * gain;
+                playedRight[i] = block->outRight[at + i] * gain;
+            }
+
+            const bool known = b > 0 || at >= referenceFrom;
+            ASSERT_TRUE (b > 0 || at + runs[r] <= referenceFrom || at >= referenceFrom) << "runs straddle the reference start";
+            copies.vxMeasure (playedLeft, playedRight, known ? inLeft.data() + base + at : nullptr,
+                              known ? inRight.data() + base + at : nullptr, gain, runs[r]);
+            inPlace.publishFrames (*block, at + runs[r], gain);
+            at += runs[r];
+
+            const int fromCopies = copies.poll (points, (int) std::size (points));
+            copiedPoints.insert (copiedPoints.end(), points, points + fromCopies);
+            const int fromBlocks = inPlace.poll (points, (int) std::size (points));
+            blockPoints.insert (blockPoints.end(), points, points + fromBlocks);
+        }
+
+        inPlace.endBlock (*block);
+    }
+
+    ASSERT_EQ (copiedPoints.size(), blockPoints.size());
+
+    for (size_t k = 0; k < copiedPoints.size(); ++k)
+    {
+        ASSERT_EQ (vxtest::bitsOf (copiedPoints[k].left), vxtest::bitsOf (blockPoints[k].left)) << "point " << k;
+        ASSERT_EQ (vxtest::bitsOf (copiedPoints[k].right), vxtest::bitsOf (blockPoints[k].right)) << "point " << k;
+    }
+
+    const auto a = copies.wholeStream(), b = inPlace.wholeStream();
+    EXPECT_EQ (a.nonFiniteFrames, 1);
+    EXPECT_EQ (b.nonFiniteFrames, a.nonFiniteFrames);
+    EXPECT_EQ (vxtest::bitsOf (b.correlation), vxtest::bitsOf (a.correlation));
+    EXPECT_EQ (vxtest::bitsOf (b.midDb), vxtest::bitsOf (a.midDb));
+    EXPECT_EQ (vxtest::bitsOf (b.sideDb), vxtest::bitsOf (a.sideDb));
+    EXPECT_EQ (vxtest::bitsOf (b.monoSumChangeDb), vxtest::bitsOf (a.monoSumChangeDb));
+
+    for (int band = 0; band < 3; ++band)
+        EXPECT_EQ (vxtest::bitsOf (b.bandBalanceDb[band]), vxtest::bitsOf (a.bandBalanceDb[band])) << "band " << band;
+
+    EXPECT_EQ (vxtest::bitsOf (inPlace.figures().correlation), vxtest::bitsOf (copies.figures().correlation));
+}
+
+// A reader that does not poll: the producer gets every block once and then
+// none while all wait (their frames counted as dropped); after a poll the
+// blocks come back, and a block still open (not ended) stays with the
+// producer, its frames measured as they are published.
+TEST (StereoMeter, BlocksWaitForTheReader)
+{
+    constexpr int n = vxStereoMeter::blockFrames;
+    vxStereoMeter meter;
+    meter.setListening (true);
+    std::vector<vxStereoMeter::Block*> taken;
+
+    while (auto* block = meter.beginBlock (0))
+    {
+        std::fill_n (block->outLeft, n, 0.25f);
+        std::fill_n (block->outRight, n, -0.25f);
+        taken.push_back (block);
+        ASSERT_LE (taken.size(), (size_t) vxStereoMeter::numBlocks);
+    }
+
+    EXPECT_EQ (taken.size(), (size_t) vxStereoMeter::numBlocks);
+    EXPECT_EQ (meter.getDroppedFrames(), n);
+
+    // All but the last played and ended; the last one half played, open.
+    for (size_t k = 0; k + 1 < taken.size(); ++k)
+    {
+        meter.publishFrames (*taken[k], n, 1.0f);
+        meter.endBlock (*taken[k]);
+    }
+
+    meter.publishFrames (*taken.back(), n / 2, 1.0f);
+    std::vector<vxStereoMeter::Pair> points ((size_t) vxStereoMeter::ringFrames);
+    const int got = meter.poll (points.data(), (int) points.size());
+    EXPECT_EQ (got, ((vxStereoMeter::numBlocks - 1) * n + n / 2) / vxStereoMeter::goniometerStride);
+
+    // Every ended block is free again; the open one is not.
+    int again = 0;
+
+    while (meter.beginBlock (0) != nullptr)
+        ++again;
+
+    EXPECT_EQ (again, vxStereoMeter::numBlocks - 1);
+
+    meter.publishFrames (*taken.back(), n, 1.0f);
+    EXPECT_EQ (meter.poll (points.data(), (int) points.size()), n / 2 / vxStereoMeter::goniometerStride);
+}

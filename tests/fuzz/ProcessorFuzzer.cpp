@@ -3,6 +3,14 @@
 // read changed nothing, the live values equal the current program's slot, and
 // a processed buffer is finite whenever every input sample and every live
 // value since the processor was made was finite and within range.
+//
+// What one input may cost is bounded, so that the fuzzer runs hundreds of
+// inputs a second: at most frameBudget frames processed and
+// maxStateRoundTrips bank or preset round trips per input (the steps beyond
+// take their bytes and do nothing). When the input's length is odd the
+// stereo meter listens, and a reader polls it and fetches the gain curves
+// after every processing step, as the analysis view does; the choice takes
+// no byte, so that a script reads the same either way.
 
 #include "FuzzSupport.h"
 
@@ -16,6 +24,8 @@ namespace
 {
     constexpr int maxSteps = 48;
     constexpr int maxBufferLength = 8192;
+    constexpr int frameBudget = 32768;
+    constexpr int maxStateRoundTrips = 2;
 
     /** Audio samples whose magnitude is at most this, and which are finite,
         are in range for the finiteness check: 2^20 is 120 dB above full scale,
@@ -117,6 +127,35 @@ namespace
         bool everythingClean = true;      // every sample and live value processed so far was in range
         bool liveMatchesCurrentSlot = true; // false after a foreign bank that names no current program
         juce::MidiBuffer midi;
+        int framesLeft = frameBudget;
+        int roundTripsLeft = maxStateRoundTrips;
+        bool listening = false;
+        vxStereoMeter::Pair points[512];
+
+        void listen()
+        {
+            listening = true;
+            p.getStereoMeter().setListening (true);
+            p.getStereoMeter().reset();
+            p.getGainCurveHandover().discard();
+        }
+
+        /** The analysis view's poll: the meter's frames, its figures, the curves. */
+        void readAnalysis()
+        {
+            auto& meter = p.getStereoMeter();
+            const int got = meter.poll (points, (int) std::size (points));
+            vxfuzz::check (got >= 0 && got <= (int) std::size (points), "the meter wrote more points than asked for");
+
+            const auto figures = meter.figures();
+            vxfuzz::check (! (figures.correlation < -1.0f || figures.correlation > 1.0f), "correlation outside -1..1");
+
+            if (p.getGainCurveHandover().fetch())
+            {
+                const auto& curves = p.getGainCurveHandover().latest();
+                vxfuzz::check (curves.numBins >= 0 && curves.numBins <= vxGainCurveHandover::maxBins, "curves with an impossible bin count");
+            }
+        }
 
         void checkLiveMatchesCurrentSlot (const char* context)
         {
@@ -150,7 +189,8 @@ namespace
 
         void process (FuzzedDataProvider& in, bool hostBypassed)
         {
-            const int length = in.ConsumeIntegralInRange (0, maxBufferLength);
+            const int length = std::min (in.ConsumeIntegralInRange (0, maxBufferLength), framesLeft);
+            framesLeft -= length;
             juce::AudioBuffer<float> buffer (2, length);
             fillBuffer (in, buffer);
 
@@ -169,6 +209,9 @@ namespace
                 p.processBlockBypassed (buffer, midi);
             else
                 p.processBlock (buffer, midi);
+
+            if (listening)
+                readAnalysis();
 
             if (! everythingClean)
                 return;
@@ -245,6 +288,13 @@ namespace
 
                 case saveAndRestoreBankStep:
                 {
+                    if (roundTripsLeft <= 0)
+                    {
+                        in.ConsumeIntegral<std::uint32_t>();
+                        break;
+                    }
+
+                    --roundTripsLeft;
                     juce::MemoryBlock saved;
                     p.getStateInformation (saved);
                     const auto before = vxtest::snapshot (p);
@@ -264,6 +314,10 @@ namespace
 
                 case saveAndRestorePresetStep:
                 {
+                    if (roundTripsLeft <= 0)
+                        break;
+
+                    --roundTripsLeft;
                     juce::MemoryBlock saved;
                     p.getCurrentProgramStateInformation (saved);
                     const auto before = vxtest::snapshot (p);
@@ -330,6 +384,9 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
     FuzzedDataProvider in (data, size);
     ScriptRunner runner;
     runner.p.prepareToPlay (44100.0, 512);
+
+    if (size % 2 == 1)
+        runner.listen();
 
     for (int i = 0; i < maxSteps && in.remaining_bytes() > 0; ++i)
         runner.step (in);

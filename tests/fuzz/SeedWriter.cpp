@@ -5,6 +5,8 @@
 
 #include "FuzzSupport.h"
 
+#include <juce_audio_formats/juce_audio_formats.h>
+
 #include <limits>
 #include <optional>
 
@@ -132,6 +134,45 @@ namespace
         write ("processor", name, bytes.data(), bytes.size());
     }
 
+    /** A short audio file written by the framework's writer, behind the
+        audio-file fuzzer's first byte (extension: 0 .wav, 1 .aiff, 2 .flac;
+        bits 2..4 the channel choice), cut to `keep` bytes when given. */
+    void writeAudio (const char* name, juce::AudioFormat&& format, std::uint8_t extension, int channels, int bits,
+                     int frames, std::optional<size_t> keep = {}, bool nonFinite = false)
+    {
+        juce::MemoryBlock file;
+        {
+            auto* stream = new juce::MemoryOutputStream (file, false);
+            std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (stream, 44100.0, (unsigned int) channels, bits, {}, 0));
+
+            if (writer == nullptr)
+            {
+                delete stream;
+                std::fprintf (stderr, "no writer for %s\n", name);
+                return;
+            }
+
+            juce::AudioBuffer<float> signal (channels, frames);
+
+            for (int ch = 0; ch < channels; ++ch)
+                for (int i = 0; i < frames; ++i)
+                    signal.setSample (ch, i, 0.5f * std::sin (0.05f * (float) (i * (ch + 1))));
+
+            if (nonFinite && frames > 3)
+            {
+                signal.setSample (0, 1, std::numeric_limits<float>::quiet_NaN());
+                signal.setSample (channels - 1, 3, -std::numeric_limits<float>::infinity());
+            }
+
+            writer->writeFromAudioSampleBuffer (signal, 0, frames);
+        }
+
+        std::vector<std::uint8_t> bytes { extension };
+        const auto* data = static_cast<const std::uint8_t*> (file.getData());
+        bytes.insert (bytes.end(), data, data + std::min (file.getSize(), keep.value_or (file.getSize())));
+        write ("audio_file_reader", name, bytes.data(), bytes.size());
+    }
+
     JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 }
 
@@ -228,6 +269,17 @@ int main (int argc, char** argv)
     programs.selectProgram (127);
     programs.process (600, 0, false, 0.2f, 1.0f);
     write ("programs-and-state", programs);
+
+    writeAudio ("wav-16-stereo", juce::WavAudioFormat(), 0, 2, 16, 700);
+    writeAudio ("wav-24-mono", juce::WavAudioFormat(), 0, 1, 24, 600);
+    writeAudio ("wav-float-nonfinite", juce::WavAudioFormat(), 0, 2, 32, 600, {}, true);
+    writeAudio ("wav-3-channels-choice", juce::WavAudioFormat(), 3 << 2, 3, 16, 300);
+    writeAudio ("wav-cut-in-data", juce::WavAudioFormat(), 0, 2, 16, 700, 1000);
+    writeAudio ("wav-cut-in-header", juce::WavAudioFormat(), 0, 2, 16, 700, 30);
+    writeAudio ("aiff-16-stereo", juce::AiffAudioFormat(), 1, 2, 16, 700);
+    writeAudio ("aiff-24-cut", juce::AiffAudioFormat(), 1 | (2 << 2), 2, 24, 700, 1500);
+    writeAudio ("flac-16-stereo", juce::FlacAudioFormat(), 2, 2, 16, 5000);
+    writeAudio ("flac-24-cut", juce::FlacAudioFormat(), 2 | (1 << 2), 2, 24, 5000, 4000);
 
     return 0;
 }

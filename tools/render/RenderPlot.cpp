@@ -504,8 +504,10 @@ namespace
 
         for (const auto& [curve, colour] : { std::pair { &data.leftGain, leftColour }, std::pair { &data.rightGain, rightColour } })
         {
+            // A named copy of the binding for the lambda (clang 14 cannot capture a structured binding).
+            const auto* gains = curve;
             g.setColour (colour);
-            g.strokePath (binPath (axes, curve->size(), binHz, [&] (size_t k) { return gainDb ((*curve)[k]); }),
+            g.strokePath (binPath (axes, gains->size(), binHz, [&] (size_t k) { return gainDb ((*gains)[k]); }),
                           juce::PathStrokeType (1.5f));
         }
 
