@@ -12,6 +12,8 @@
 #include "JuceHost.h"
 #include "Vst3RawHost.h"
 
+#include <pluginterfaces/base/ibstream.h>
+
 #include <gtest/gtest.h>
 
 #include "HostileHost.h"
@@ -178,9 +180,9 @@ TEST (Vst3Values, TheHostReadsEveryValueRightAfterAProgramChangeOrALoad)
 
             for (const auto& [program, expected] : { std::pair { 1, programOne() }, std::pair { 0, defaults() } })
             {
-                EditCounter counter (*instance);
                 way.choose (*instance, program, program == 1 ? stateOne : stateZero, program == 1 ? presetOne : presetZero);
                 EXPECT_EQ (hostSideDifference (*instance, expected), "") << "program " << program << ", right away";
+                EditCounter counter (*instance);
 
                 // Later: audio and the message threads run; nothing more is
                 // reported and the values stay.
@@ -361,7 +363,7 @@ TEST (Vst3Values, ValuesSetOnTheControllerAloneReachTheState)
 
         Steinberg::tresult PLUGIN_API seek (Steinberg::int64 pos, Steinberg::int32 mode, Steinberg::int64* result) override
         {
-            position = mode == kIBSeekSet ? (size_t) pos : mode == kIBSeekCur ? position + (size_t) pos : bytes.size() + (size_t) pos;
+            position = mode == IBStream::kIBSeekSet ? (size_t) pos : mode == IBStream::kIBSeekCur ? position + (size_t) pos : bytes.size() + (size_t) pos;
 
             if (result != nullptr)
                 *result = (Steinberg::int64) position;
