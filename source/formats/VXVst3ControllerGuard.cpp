@@ -307,8 +307,14 @@ namespace
                     const HeldTelling held (p);
                     result = inner->setParamNormalized (id, value);
 
+                    // The program's values replace any set on the controller alone.
                     if (vxentry::currentProgram (p) != before)
+                    {
+                        if (auto pairing = currentPairing())
+                            pairing->dropPending();
+
                         showValues();
+                    }
                 }
 
                 if (vxentry::currentProgram (p) != before && handler != nullptr)

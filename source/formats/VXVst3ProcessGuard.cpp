@@ -359,7 +359,13 @@ namespace
                 const auto points = queue->getPointCount();
 
                 if (points > 0 && queue->getPoint (points - 1, offset, value) == kResultTrue)
+                {
+                    const auto before = vxentry::currentProgram (pluginProcessor);
                     vxentry::hostChoseProgram (pluginProcessor, value);
+
+                    if (vxentry::currentProgram (pluginProcessor) != before)
+                        pairing->dropPending();
+                }
             }
         }
 

@@ -320,8 +320,8 @@ TEST (Vst3Values, TheSoundDependsOnlyOnWhatComesWithTheAudio)
 TEST (Vst3Values, ValuesSetOnTheControllerAloneReachTheState)
 {
     // A host that sets a value on the controller while audio runs but never
-    // sends it with the audio still finds it in the state it saves, and in
-    // the processor once the audio stops.
+    // sends it with the audio still finds it in the state it saves; a
+    // program chosen afterwards replaces such values.
     vxvst3host::Plugin plugin (VX_VST3_BUNDLE);
     ASSERT_TRUE (plugin.valid());
     ASSERT_TRUE (plugin.start (44100.0, callSize));
@@ -332,6 +332,14 @@ TEST (Vst3Values, ValuesSetOnTheControllerAloneReachTheState)
     const auto sweep = plugin.idOf ("Sweep");
     plugin.controller->setParamNormalized (sweep, 0.125);
     EXPECT_DOUBLE_EQ (plugin.controller->getParamNormalized (sweep), 0.125);
+
+    // A value set on the controller alone before a program change gives way
+    // to the program's (program 1 holds the defaults: Shape 0.5).
+    const auto shape = plugin.idOf ("Shape");
+    plugin.controller->setParamNormalized (shape, 0.875);
+    plugin.controller->setParamNormalized (0x70727374, 1.0 / 127.0);
+    plugin.controller->setParamNormalized (sweep, 0.125);
+    EXPECT_DOUBLE_EQ (plugin.controller->getParamNormalized (shape), 0.5);
 
     struct Stream final : Steinberg::IBStream
     {
@@ -386,4 +394,5 @@ TEST (Vst3Values, ValuesSetOnTheControllerAloneReachTheState)
     saved.position = 0;
     ASSERT_EQ (second.component->setState (&saved), Steinberg::kResultOk);
     EXPECT_NEAR (second.controller->getParamNormalized (second.idOf ("Sweep")), 0.125, 1.0e-7);
+    EXPECT_NEAR (second.controller->getParamNormalized (second.idOf ("Shape")), 0.5, 1.0e-7);
 }
