@@ -25,11 +25,47 @@ namespace vxentry
         atomic stores only. */
     void hostAskedForValues (void* processor) noexcept;
 
-    /** LV2: the host delivered a new value on a parameter's control port
-        (index 0..15) with a run(); taken as a value the host sets
-        (setParameterFromHost). Audio thread: atomic loads and stores only. */
-    void hostSetsValue (void* processor, int index, float value) noexcept;
-
     /** The processor as the framework's class, for listeners. */
     juce::AudioProcessor& audioProcessorOf (void* processor) noexcept;
+
+    /** VST3: the live value of parameter `index` (0 outside 0..15), and the
+        current program. Any thread. */
+    float liveValue (void* processor, int index) noexcept;
+    int currentProgram (void* processor) noexcept;
+
+    /** A value the host sets reaches the processor as any host value does
+        (setParameterFromHost). LV2: the host delivered a new value on a
+        parameter's control port (index 0..15) with a run(); audio thread,
+        atomic loads and stores only. VST3: a value the host set through its
+        edit controller; any thread. */
+    void hostSetsValue (void* processor, int index, float value);
+
+    /** VST3: while an object of this class lives, host values set on the
+        thread that made it (through the framework's edit controller) are
+        remembered as known to the host but do not change the processor.
+        While audio is running the host delivers its values with the audio,
+        which alone must decide what is heard. One thread at a time per
+        processor (the host's message thread). */
+    class ControllerOnlyScope
+    {
+    public:
+        explicit ControllerOnlyScope (void* processor) noexcept;
+        ~ControllerOnlyScope();
+        ControllerOnlyScope (const ControllerOnlyScope&) = delete;
+        ControllerOnlyScope& operator= (const ControllerOnlyScope&) = delete;
+
+    private:
+        void* const processor;
+        void* const previous;
+    };
+
+    /** VST3: while held, the processor tells the host nothing; what it would
+        have told waits. The edit controller holds it while a host call that
+        changes values runs, and releases it after it has given the host the
+        new values itself. Any thread; holds nest. */
+    void holdTelling (void* processor, bool hold) noexcept;
+
+    /** VST3: the edit controller answered the host with this value: it is
+        not told again. Any thread. */
+    void hostWasTold (void* processor, int index, float value) noexcept;
 }

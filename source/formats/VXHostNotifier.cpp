@@ -124,6 +124,20 @@ bool VXHostNotifier::hostSets (int index, float value, float liveValue) noexcept
     return true;
 }
 
+void VXHostNotifier::hostWasTold (int index, float value) noexcept
+{
+    if (index < 0 || index >= vxparams::numParameters)
+        return;
+
+    hostKnows[(size_t) index].store (bitsOf (value), std::memory_order_relaxed);
+    hostKnowsAnything[(size_t) index].store (true, std::memory_order_relaxed);
+}
+
+void VXHostNotifier::hold (bool holding) noexcept
+{
+    holds.fetch_add (holding ? 1 : -1, std::memory_order_acq_rel);
+}
+
 void VXHostNotifier::processingCallEnded() noexcept
 {
     if (guarding.load (std::memory_order_relaxed) && toldSinceGuard.load (std::memory_order_acquire))
@@ -149,7 +163,8 @@ void VXHostNotifier::timerCallback()
 
 void VXHostNotifier::flush()
 {
-    if (! started.load (std::memory_order_acquire) || ! pending.exchange (false, std::memory_order_acq_rel))
+    if (! started.load (std::memory_order_acquire) || holds.load (std::memory_order_acquire) > 0
+        || ! pending.exchange (false, std::memory_order_acq_rel))
         return;
 
     if (onMessageThread)

@@ -68,6 +68,14 @@ public:
         value is to be ignored (see above). Any thread. */
     bool hostSets (int index, float value, float liveValue) noexcept;
 
+    /** The host was given this value by other means (the VST3 edit
+        controller answering at once): it is not told again. Any thread. */
+    void hostWasTold (int index, float value) noexcept;
+
+    /** While held (holds nest), flush() tells nothing and leaves what is
+        pending for later. Any thread. */
+    void hold (bool holding) noexcept;
+
     /** Called at the end of every processing call. Audio thread. */
     void processingCallEnded() noexcept;
 
@@ -105,6 +113,7 @@ private:
     std::atomic<juce::Thread::ThreadID> messageThread { nullptr };
     std::atomic<bool> pending { false };
     std::atomic<bool> programPending { false };
+    std::atomic<int> holds { 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VXHostNotifier)
 };

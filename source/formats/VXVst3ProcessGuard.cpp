@@ -19,6 +19,12 @@
 // program parameter a host sends inside process() to the processor, which the
 // framework's wrapper would only store.
 //
+// The component and the edit controller (VXVst3ControllerGuard.cpp) share a
+// Pairing once the host connects them: a state read through the component
+// gives the controller the new values before setState() returns, and while
+// audio runs the processor takes the host's values from the processing calls
+// only.
+//
 // The build renames the framework's own GetPluginFactory (a compile
 // definition of the VST3 target), so the one below is the module's export.
 
@@ -29,9 +35,11 @@
 #include <pluginterfaces/base/ipluginbase.h>
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivstmessage.h>
 #include <pluginterfaces/vst/ivstparameterchanges.h>
 
 #include "VXEntryHooks.h"
+#include "VXVst3Pairing.h"
 
 #include <algorithm>
 #include <atomic>
@@ -55,16 +63,23 @@ namespace
 
     //==============================================================================
     class GuardedComponent final : public Vst::IComponent,
-                                   public Vst::IAudioProcessor
+                                   public Vst::IAudioProcessor,
+                                   public Vst::IConnectionPoint,
+                                   public vxvst3::Paired
     {
     public:
         GuardedComponent (Vst::IComponent* componentIn, Vst::IAudioProcessor* processorIn, void* pluginProcessorIn)
-            : component (componentIn), processor (processorIn), pluginProcessor (pluginProcessorIn)
+            : component (componentIn), processor (processorIn), pluginProcessor (pluginProcessorIn),
+              pairing (std::make_shared<vxvst3::Pairing> (pluginProcessorIn))
         {
+            component->queryInterface (Vst::IConnectionPoint::iid, reinterpret_cast<void**> (&connection));
         }
 
         ~GuardedComponent()
         {
+            if (connection != nullptr)
+                connection->release();
+
             processor->release();
             component->release();
         }
@@ -86,6 +101,20 @@ namespace
             {
                 addRef();
                 *obj = static_cast<Vst::IAudioProcessor*> (this);
+                return kResultOk;
+            }
+
+            if (sameIid (iid, Vst::IConnectionPoint::iid) && connection != nullptr)
+            {
+                addRef();
+                *obj = static_cast<Vst::IConnectionPoint*> (this);
+                return kResultOk;
+            }
+
+            if (sameIid (iid, vxvst3::Paired::iid))
+            {
+                addRef();
+                *obj = static_cast<vxvst3::Paired*> (this);
                 return kResultOk;
             }
 
@@ -159,9 +188,50 @@ namespace
         }
 
         // The state is read and written while the audio runs: the plug-in's
-        // state operations are safe against its processing.
-        tresult PLUGIN_API setState (IBStream* state) override  { return component->setState (state); }
-        tresult PLUGIN_API getState (IBStream* state) override  { return component->getState (state); }
+        // state operations are safe against its processing. A read replaces
+        // the values set on the controller alone and gives the controller the
+        // new values before returning; a write first takes those values, which
+        // the host believes the plug-in holds.
+        tresult PLUGIN_API setState (IBStream* state) override
+        {
+            if (pluginProcessor == nullptr)
+                return component->setState (state);
+
+            vxentry::holdTelling (pluginProcessor, true);
+            pairing->dropPending();
+            const auto result = component->setState (state);
+            pairing->showProcessorValues();
+            vxentry::holdTelling (pluginProcessor, false);
+            return result;
+        }
+
+        tresult PLUGIN_API getState (IBStream* state) override
+        {
+            pairing->takePending();
+            return component->getState (state);
+        }
+
+        //==============================================================================
+        tresult PLUGIN_API connect (Vst::IConnectionPoint* other) override
+        {
+            const auto result = connection->connect (other);
+            vxvst3::Paired* controller = nullptr;
+
+            if (other != nullptr && other->queryInterface (vxvst3::Paired::iid, reinterpret_cast<void**> (&controller)) == kResultOk
+                && controller != nullptr)
+            {
+                controller->pairWith (pairing);
+                controller->release();
+            }
+
+            return result;
+        }
+
+        tresult PLUGIN_API disconnect (Vst::IConnectionPoint* other) override  { return connection->disconnect (other); }
+        tresult PLUGIN_API notify (Vst::IMessage* message) override            { return connection->notify (message); }
+
+        std::shared_ptr<vxvst3::Pairing> getPairing() override  { return pairing; }
+        void pairWith (std::shared_ptr<vxvst3::Pairing>) override {}
 
         //==============================================================================
         tresult PLUGIN_API setBusArrangements (Vst::SpeakerArrangement* inputs, int32 numIns,
@@ -203,7 +273,13 @@ namespace
 
         tresult PLUGIN_API setProcessing (TBool state) override
         {
-            return reconfigure ([&] { return processor->setProcessing (state); });
+            return reconfigure ([&]
+            {
+                if (state == 0)
+                    pairing->audioStopped();
+
+                return processor->setProcessing (state);
+            });
         }
 
         tresult PLUGIN_API process (Vst::ProcessData& data) override
@@ -229,7 +305,7 @@ namespace
                 const bool parametersOnly = data.numSamples == 0 && data.numInputs == 0 && data.numOutputs == 0;
 
                 if (parametersOnly)
-                    takeProgramChange (data);
+                    takeParameterChanges (data);
 
                 const auto result = parametersOnly ? processor->process (data) : kResultOk;
                 --processCallsRunning;
@@ -240,7 +316,11 @@ namespace
                 return result;
             }
 
-            takeProgramChange (data);
+            takeParameterChanges (data);
+
+            if (data.numSamples > 0)
+                pairing->audioStarted();
+
             const auto result = processInParts (data);
             --processCallsRunning;
             return result;
@@ -250,7 +330,9 @@ namespace
         // The framework's program parameter ('prst').
         static constexpr Vst::ParamID programParameterId = 0x70727374;
 
-        void takeProgramChange (Vst::ProcessData& data) noexcept
+        // The values that came with the audio supersede those set on the
+        // controller alone; a program change goes to the processor.
+        void takeParameterChanges (Vst::ProcessData& data) noexcept
         {
             if (pluginProcessor == nullptr || data.inputParameterChanges == nullptr)
                 return;
@@ -261,15 +343,29 @@ namespace
             {
                 auto* queue = changes.getParameterData (i);
 
-                if (queue == nullptr || queue->getParameterId() != programParameterId)
+                if (queue == nullptr)
                     continue;
+
+                if (queue->getParameterId() != programParameterId)
+                {
+                    if (const auto index = pairing->indexOf (queue->getParameterId()); index >= 0)
+                        pairing->sentWithAudio (index);
+
+                    continue;
+                }
 
                 int32 offset = 0;
                 Vst::ParamValue value = 0.0;
                 const auto points = queue->getPointCount();
 
                 if (points > 0 && queue->getPoint (points - 1, offset, value) == kResultTrue)
+                {
+                    const auto before = vxentry::currentProgram (pluginProcessor);
                     vxentry::hostChoseProgram (pluginProcessor, value);
+
+                    if (vxentry::currentProgram (pluginProcessor) != before)
+                        pairing->dropPending();
+                }
             }
         }
 
@@ -290,9 +386,12 @@ namespace
             return result;
         }
 
-        void updateReadiness() noexcept
+        void updateReadiness()
         {
             ready = setUp && active;
+
+            if (! ready)
+                pairing->audioStopped();
         }
 
         tresult processInParts (Vst::ProcessData& data)
@@ -419,7 +518,9 @@ namespace
 
         Vst::IComponent* const component;
         Vst::IAudioProcessor* const processor;
+        Vst::IConnectionPoint* connection = nullptr;
         void* const pluginProcessor;  // the VXPluginAudioProcessor inside, or nullptr
+        const std::shared_ptr<vxvst3::Pairing> pairing;
         std::atomic<int32> references { 1 };
 
         std::mutex reconfigureLock;                 // reconfigurations, one at a time (never the audio thread)
@@ -521,9 +622,22 @@ namespace
 
             tresult answer;
 
+            Vst::IEditController* controller = nullptr;
+
+            if (component == nullptr || processor == nullptr)
+                created->queryInterface (Vst::IEditController::iid, reinterpret_cast<void**> (&controller));
+
             if (component != nullptr && processor != nullptr)
             {
                 auto* guarded = new GuardedComponent (component, processor, pluginProcessor); // takes both references
+                answer = guarded->queryInterface (iid, obj);
+                guarded->release();
+            }
+            else if (controller != nullptr)
+            {
+                if (component != nullptr) component->release();
+                if (processor != nullptr) processor->release();
+                auto* guarded = vxvst3::guardController (controller); // takes the reference
                 answer = guarded->queryInterface (iid, obj);
                 guarded->release();
             }

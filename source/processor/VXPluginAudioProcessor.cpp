@@ -179,7 +179,10 @@ void VXPluginAudioProcessor::setParameter (int index, float newValue)
 
 void VXPluginAudioProcessor::setParameterFromHost (int index, float newValue)
 {
-    if (hostNotifier.hostSets (index, newValue, getLiveValue (index)))
+    const bool taken = hostNotifier.hostSets (index, newValue, getLiveValue (index));
+    const auto* controllerOnly = controllerOnlyThread.load (std::memory_order_acquire);
+
+    if (taken && (controllerOnly == nullptr || controllerOnly != juce::Thread::getCurrentThreadId()))
         setParameter (index, newValue);
 }
 
@@ -1009,7 +1012,17 @@ void vxentry::hostAskedForValues (void* processor) noexcept
     static_cast<VXPluginAudioProcessor*> (processor)->getHostNotifier().tellEverything();
 }
 
-void vxentry::hostSetsValue (void* processor, int index, float value) noexcept
+float vxentry::liveValue (void* processor, int index) noexcept
+{
+    return static_cast<VXPluginAudioProcessor*> (processor)->getLiveValue (index);
+}
+
+int vxentry::currentProgram (void* processor) noexcept
+{
+    return static_cast<VXPluginAudioProcessor*> (processor)->getCurrentProgram();
+}
+
+void vxentry::hostSetsValue (void* processor, int index, float value)
 {
     static_cast<VXPluginAudioProcessor*> (processor)->setParameterFromHost (index, value);
 }
@@ -1017,4 +1030,25 @@ void vxentry::hostSetsValue (void* processor, int index, float value) noexcept
 juce::AudioProcessor& vxentry::audioProcessorOf (void* processor) noexcept
 {
     return *static_cast<VXPluginAudioProcessor*> (processor);
+}
+
+vxentry::ControllerOnlyScope::ControllerOnlyScope (void* processorIn) noexcept
+    : processor (processorIn),
+      previous (static_cast<VXPluginAudioProcessor*> (processorIn)->setControllerOnlyThread (juce::Thread::getCurrentThreadId()))
+{
+}
+
+vxentry::ControllerOnlyScope::~ControllerOnlyScope()
+{
+    static_cast<VXPluginAudioProcessor*> (processor)->setControllerOnlyThread (previous);
+}
+
+void vxentry::holdTelling (void* processor, bool hold) noexcept
+{
+    static_cast<VXPluginAudioProcessor*> (processor)->getHostNotifier().hold (hold);
+}
+
+void vxentry::hostWasTold (void* processor, int index, float value) noexcept
+{
+    static_cast<VXPluginAudioProcessor*> (processor)->getHostNotifier().hostWasTold (index, value);
 }

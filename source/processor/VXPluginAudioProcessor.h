@@ -89,6 +89,14 @@ public:
         queued before it knew may be ignored (see VXHostNotifier). Any thread. */
     void setParameterFromHost (int index, float newValue);
 
+    /** While set, setParameterFromHost() on this thread only records what
+        the host knows (see vxentry::ControllerOnlyScope). Returns the thread
+        set before. Any thread. */
+    void* setControllerOnlyThread (void* threadId) noexcept
+    {
+        return controllerOnlyThread.exchange (threadId, std::memory_order_acq_rel);
+    }
+
     /** What tells the host about values it did not set. */
     VXHostNotifier& getHostNotifier() noexcept { return hostNotifier; }
 
@@ -291,6 +299,7 @@ private:
     juce::String factoryBankFile;
 
     VXHostNotifier hostNotifier { *this };
+    std::atomic<void*> controllerOnlyThread { nullptr };
 
     void writeEditorSize (juce::XmlElement& document) const;
     void readEditorSize (const vxstate::Attributes& document);

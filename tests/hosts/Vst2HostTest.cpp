@@ -307,3 +307,68 @@ TEST (Vst2Host, ARateSetWhileSwitchedOnIsTheRateItFilters)
         EXPECT_TRUE (out == c.expected) << c.what;
     }
 }
+
+TEST (Vst2Host, RendersWithTheSameAutomationAreIdentical)
+{
+    // A VST 2.4 host with sample-accurate automation cuts the call at each
+    // event and sets the value between the parts. Three renders of one
+    // automation, each in a fresh instance, give the same bits.
+    struct Event
+    {
+        int at;       // sample
+        int index;    // parameter
+        float value;
+    };
+
+    const Event automation[] = { { 0, 6, 1.0f },      { 0, 0, 0.2f },      { 0, 1, 0.6f },      // On-Off, Image Depth, Shape
+                                 { 1892, 0, 0.9f },   { 3333, 1, 0.1f },   { 5064, 0, 0.4f },   // Image Depth, Shape, Image Depth
+                                 { 6400, 3, 0.8f },   { 7976, 6, 0.0f } };                      // Sweep, On-Off
+    const int call = 256, length = 48 * call;
+
+    const auto render = [&]
+    {
+        Vst2Plugin plugin;
+        std::vector<float> inL (length), inR (length), outL (length), outR (length);
+
+        if (plugin.effect == nullptr)
+            return outL;
+
+        plugin.prepare (44100.0f, call);
+        std::uint32_t seed = 7u;
+
+        for (size_t i = 0; i < inL.size(); ++i)
+        {
+            seed = seed * 1664525u + 1013904223u;
+            inL[i] = 0.5f * ((float) (seed >> 8) / 8388608.0f - 1.0f);
+            inR[i] = -0.7f * inL[i];
+        }
+
+        for (int start = 0; start < length; start += call)
+        {
+            int done = start;
+
+            for (const auto& e : automation)
+            {
+                if (e.at < start || e.at >= start + call)
+                    continue;
+
+                if (e.at > done)
+                    plugin.process (inL.data() + done, inR.data() + done, outL.data() + done, outR.data() + done, e.at - done);
+
+                done = e.at;
+                plugin.set (e.index, e.value);
+            }
+
+            plugin.process (inL.data() + done, inR.data() + done, outL.data() + done, outR.data() + done, start + call - done);
+        }
+
+        outL.insert (outL.end(), outR.begin(), outR.end());
+        return outL;
+    };
+
+    const auto first = render();
+    ASSERT_EQ (first.size(), (size_t) (2 * length));
+
+    for (int again = 1; again < 3; ++again)
+        EXPECT_TRUE (render() == first) << "render " << again + 1;
+}
