@@ -446,6 +446,20 @@ void vxRoraza::clearSTR()
     strRight->clear();
 }
 
+// A clone's resolver runs while the dynamic loader relocates, before any
+// sanitizer runtime is set up; instrumented, it crashes there. Sanitized
+// builds keep the one plain version.
+#if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
+ #define VX_SANITIZED_BUILD 1
+#elif defined (__has_feature)
+ #if __has_feature (address_sanitizer) || __has_feature (thread_sanitizer) || __has_feature (memory_sanitizer)
+  #define VX_SANITIZED_BUILD 1
+ #endif
+#endif
+#ifndef VX_SANITIZED_BUILD
+ #define VX_SANITIZED_BUILD 0
+#endif
+
 namespace
 {
     // gains[k] = 1 - (table[k + offset] w[k]) ratio, the product in single and
@@ -454,7 +468,7 @@ namespace
     // built with -ffp-contract=off), so every instruction set gives the same
     // bits; where the toolchain can, a clone for wider vectors is chosen at
     // load time (the analysis view takes a set per poll on the audio thread).
-   #if defined (__GNUC__) && defined (__ELF__) && defined (__x86_64__)
+   #if defined (__GNUC__) && defined (__ELF__) && defined (__x86_64__) && ! VX_SANITIZED_BUILD
     __attribute__ ((target_clones ("avx512f", "avx2", "default")))
    #endif
     void fillGainCurve (const float* table, const float* weights, float ratio, float* gains, int from, int to, int offset) noexcept
