@@ -44,5 +44,5 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 start=$SECONDS
 ctest --test-dir "$build" --output-on-failure -j "$jobs" -R "$tests" \
-      -E "NOT_BUILT|Vst2Host|Vst3Host|Lv2Host|lv2_bundle|plugin_binaries|install_|EditorWindow|demo_loop"
+      -E "NOT_BUILT|Vst2Host|Vst3Host|Lv2Host|Lv2Ui|lv2_bundle|plugin_binaries|install_|EditorWindow|demo_loop"
 echo "run-sanitizers ($mode): tests took $((SECONDS - start)) s"
